@@ -1,6 +1,8 @@
 #include "scenc/lsp/language_server.h"
 
 #include <algorithm>
+#include <iterator>
+#include <memory>
 #include <set>
 #include <stdexcept>
 
@@ -74,26 +76,35 @@ json related_information(const TextSite& site, const SourceLocation& place,
                          {"message", what}}});
 }
 
+// The same list without repeats, each diagnostic where it first stood, with its fixes.
+TextDiagnostics without_repeats(TextDiagnostics given) {
+    const auto by_value = [](const json* a, const json* b) { return *a < *b; };
+    std::set<const json*, decltype(by_value)> seen(by_value);
+    std::vector<bool> first(given.list.size());
+    for (std::size_t i = 0; i < given.list.size(); ++i)
+        first[i] = seen.insert(&given.list[i]).second;
+    TextDiagnostics out;
+    for (std::size_t i = 0; i < given.list.size(); ++i) {
+        if (!first[i]) continue;
+        out.list.push_back(std::move(given.list[i]));
+        out.actions.push_back(i < given.actions.size() ? std::move(given.actions[i]) : json());
+    }
+    return out;
+}
+
 // The diagnostics of a check for each text, by URI, and beside each its quick fixes. A
 // diagnostic tied to no text (the placement pass) goes to the first line of `unplaced`, if
 // given; one of a text not among the sites is left out. One whose related place lies in the
 // other text is shown there too, with the same fixes.
-struct ByUri {
-    std::map<std::string, json> diagnostics;
-    std::map<std::string, std::vector<json>> actions;
-};
-
-ByUri by_uri(const CheckResult& result, const TextSites& sites, const std::string& unplaced) {
-    ByUri split;
-    std::map<std::string, json>& out = split.diagnostics;
-    const auto add = [&](const std::string& uri, json diagnostic, const json& actions) {
-        out[uri].push_back(std::move(diagnostic));
-        split.actions[uri].push_back(actions);
+std::map<std::string, SharedDiagnostics> by_uri(const CheckResult& result, const TextSites& sites,
+                                                const std::string& unplaced) {
+    std::map<std::string, TextDiagnostics> out;
+    const auto add = [&](const std::string& uri, json diagnostic, json actions) {
+        TextDiagnostics& text = out[uri];
+        text.list.push_back(std::move(diagnostic));
+        text.actions.push_back(std::move(actions));
     };
-    for (const auto& [name, site] : sites) {
-        out[site.uri] = json::array();
-        split.actions[site.uri];
-    }
+    for (const auto& [name, site] : sites) out[site.uri];
     std::size_t warnings = result.omitted_warnings;
     for (const Diagnostic& d : result.diagnostics) {
         if (d.severity == Severity::warning) ++warnings;
@@ -102,7 +113,8 @@ ByUri by_uri(const CheckResult& result, const TextSites& sites, const std::strin
         const auto found = sites.find(place.file);
         if (found == sites.end()) continue;
         json diagnostic = lsp_diagnostic(d, found->second, place);
-        const json actions = quick_fixes(d.fixes, sites);
+        // Most diagnostics have no fix: null beside them costs nothing to keep and copy.
+        json actions = d.fixes.empty() ? json() : quick_fixes(d.fixes, sites);
         const auto related = d.related ? sites.find(d.related->file) : sites.end();
         if (related != sites.end()) {
             diagnostic["relatedInformation"] =
@@ -114,26 +126,49 @@ ByUri by_uri(const CheckResult& result, const TextSites& sites, const std::strin
                 add(related->second.uri, std::move(mirrored), actions);
             }
         }
-        add(found->second.uri, std::move(diagnostic), actions);
+        add(found->second.uri, std::move(diagnostic), std::move(actions));
     }
     if (warnings > most_warnings && !sites.empty()) {
         const TextSite& first = sites.begin()->second;
-        out[first.uri].push_back({{"range", first.text->range({"", 1, 0, 0})},
-                                  {"severity", severity_information},
-                                  {"source", "scenc"},
-                                  {"message", std::to_string(warnings) + " warnings, the first " +
-                                                  std::to_string(most_warnings) + " shown"}});
+        add(first.uri,
+            {{"range", first.text->range({"", 1, 0, 0})},
+             {"severity", severity_information},
+             {"source", "scenc"},
+             {"message", std::to_string(warnings) + " warnings, the first " +
+                             std::to_string(most_warnings) + " shown"}},
+            json());
     }
-    return split;
+    std::map<std::string, SharedDiagnostics> shared;
+    for (auto& [uri, text] : out) {
+        shared[uri] = std::make_shared<const TextDiagnostics>(without_repeats(std::move(text)));
+    }
+    return shared;
 }
 
-json one_notice(const std::string& message) {
-    return json::array(
+// Diagnostics that offer no fix.
+SharedDiagnostics without_fixes(json list) {
+    return std::make_shared<const TextDiagnostics>(TextDiagnostics{std::move(list), {}});
+}
+
+// What the checks of several train texts found in one text, each diagnostic once; one check's
+// list is shared as it is.
+SharedDiagnostics joined(const std::vector<SharedDiagnostics>& lists) {
+    if (lists.size() == 1) return lists.front();
+    TextDiagnostics all;
+    for (const SharedDiagnostics& list : lists) {
+        all.list.insert(all.list.end(), list->list.begin(), list->list.end());
+        all.actions.insert(all.actions.end(), list->actions.begin(), list->actions.end());
+    }
+    return std::make_shared<const TextDiagnostics>(without_repeats(std::move(all)));
+}
+
+SharedDiagnostics one_notice(const std::string& message) {
+    return without_fixes(json::array(
         {{{"range",
            {{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 0}, {"character", 0}}}}},
           {"severity", severity_information},
           {"source", "scenc"},
-          {"message", message}}});
+          {"message", message}}}));
 }
 
 // Thrown by answer() for a method it does not know.
@@ -266,7 +301,8 @@ std::vector<json> LanguageServer::handle(const json& message) {
         std::vector<json> out = request(method, params);
         // The answer goes before the diagnostics it may have caused.
         out[0]["id"] = id;
-        out.insert(out.end(), outgoing_.begin(), outgoing_.end());
+        out.insert(out.end(), std::make_move_iterator(outgoing_.begin()),
+                   std::make_move_iterator(outgoing_.end()));
         return out;
     }
     try {
@@ -289,7 +325,10 @@ std::vector<json> LanguageServer::request(const std::string& method, const json&
         return {error_response(nullptr, error_code::invalid_request, "the server is shut down")};
     }
     try {
-        return {response(nullptr, answer(method, params))};
+        // Moved in: a braced list would copy the answer, which may be long.
+        std::vector<json> out;
+        out.push_back(response(nullptr, answer(method, params)));
+        return out;
     } catch (const json::exception& error) {
         return {error_response(nullptr, error_code::invalid_params, error.what())};
     } catch (const std::invalid_argument& error) {
@@ -342,22 +381,20 @@ json LanguageServer::answer(const std::string& method, const json& params) {
     const auto published = published_.find(uri);
     json hover = row_hover(open->text, rows_of(uri, role), line, column, compiled_for(uri));
     if (published == published_.end()) return hover;
-    return with_explanations(std::move(hover), published->second, position);
+    return with_explanations(std::move(hover), published->second->list, position);
 }
 
 // The quick fixes of the diagnostics last published for the text; each edit names the version
 // of its text as the editor holds it now, which every change re-checks and re-publishes.
 json LanguageServer::quick_fixes_for(const std::string& uri, const json& params) const {
     const auto published = published_.find(uri);
-    const auto actions = published_actions_.find(uri);
-    if (published == published_.end() || actions == published_actions_.end()) {
-        return json::array();
-    }
+    if (published == published_.end()) return json::array();
     const VersionOf version_of = [this](const std::string& edited) {
         const Document* open = document(edited);
         return open == nullptr ? json() : open->version;
     };
-    return code_actions(params, published->second, actions->second, version_of, versioned_edits_);
+    return code_actions(params, published->second->list, published->second->actions, version_of,
+                        versioned_edits_);
 }
 
 void LanguageServer::notification(const std::string& method, const json& params) {
@@ -422,9 +459,8 @@ void LanguageServer::close(const std::string& uri) {
         role == TextRole::train ? route_for_train(uri) : std::nullopt;
     documents_.erase(found);
     checks_.erase(uri);
-    publish(uri, json::array());
+    publish(uri, without_fixes(json::array()));
     published_.erase(uri);
-    published_actions_.erase(uri);
     // The route's diagnostics lose what came from this train; a closed route is read from disk.
     if (route) refresh_route(route->uri);
     if (role == TextRole::route) refresh_route(uri);
@@ -450,8 +486,10 @@ void LanguageServer::refresh_for(const std::string& uri) {
 
 void LanguageServer::refresh_lone_train(const std::string& uri) {
     checks_.erase(uri);
-    publish(uri, one_notice("no route text STEM_linea.txt for this train text in its folder, "
-                            "open or on disk: it is checked once there is one"));
+    static const SharedDiagnostics no_route = one_notice(
+        "no route text STEM_linea.txt for this train text in its folder, open or on "
+        "disk: it is checked once there is one");
+    publish(uri, no_route);
 }
 
 // Every open train text of the route is checked against it; the route text shows what all
@@ -460,43 +498,26 @@ void LanguageServer::refresh_lone_train(const std::string& uri) {
 void LanguageServer::refresh_route(const std::string& route_uri) {
     const std::optional<Route> route = route_at(route_uri);
     const std::vector<std::string> trains = open_trains_of(route_uri);
-    std::map<std::string, json> gathered;
-    std::map<std::string, std::vector<json>> gathered_actions;
-    // The diagnostics gathered so far, as the checks cached in checks_ hold them: each check
-    // keeps its lists until its texts change, so pointers into them stay valid here.
-    const auto by_value = [](const json* a, const json* b) { return *a < *b; };
-    std::map<std::string, std::set<const json*, decltype(by_value)>> gathered_seen;
+    std::map<std::string, std::vector<SharedDiagnostics>> gathered;
     for (const std::string& train : trains) {
         if (!route) {
             refresh_lone_train(train);
             continue;
         }
-        const Checked& check = checked(train, *route, train);
-        for (const auto& [uri, list] : check.diagnostics) {
-            json& all = gathered[uri];
-            if (all.is_null()) all = json::array();
-            std::vector<json>& all_actions = gathered_actions[uri];
-            const std::vector<json>& actions = check.actions.at(uri);
-            auto& seen = gathered_seen.try_emplace(uri, by_value).first->second;
-            for (std::size_t i = 0; i < list.size(); ++i) {
-                if (!seen.insert(&list[i]).second) continue;
-                all.push_back(list[i]);
-                all_actions.push_back(i < actions.size() ? actions[i] : json::array());
-            }
+        for (const auto& [uri, list] : checked(train, *route, train).diagnostics) {
+            gathered[uri].push_back(list);
         }
     }
     if (route && trains.empty() && document(route_uri) != nullptr) {
-        const Checked& check = checked(route_uri, *route, "");
-        gathered = check.diagnostics;
-        gathered_actions = check.actions;
-    }
-    for (auto& [uri, list] : gathered) {
-        if (document(uri) != nullptr) {
-            publish(uri, std::move(list), std::move(gathered_actions[uri]));
+        for (const auto& [uri, list] : checked(route_uri, *route, "").diagnostics) {
+            gathered[uri].push_back(list);
         }
     }
+    for (const auto& [uri, lists] : gathered) {
+        if (document(uri) != nullptr) publish(uri, joined(lists));
+    }
     if (document(route_uri) != nullptr && !gathered.contains(route_uri)) {
-        publish(route_uri, json::array());
+        publish(route_uri, without_fixes(json::array()));
     }
 }
 
@@ -520,10 +541,9 @@ const LanguageServer::Checked& LanguageServer::checked(const std::string& key, c
         &track_storage_);
     TextSites sites{{route_name, {route.uri, &route.text}}};
     if (train) sites.insert({train_name, {train_uri, &train_text}});
-    ByUri split = by_uri(result, sites, train ? train_name : "");
     Checked& entry = checks_[key];
     entry = {route.uri, route.text.single_byte(), train_text.single_byte(),
-             std::move(split.diagnostics), std::move(split.actions)};
+             by_uri(result, sites, train ? train_name : "")};
     return entry;
 }
 
@@ -619,13 +639,14 @@ const Model* LanguageServer::compiled_for(const std::string& uri) {
     return &hovered_->model;
 }
 
-void LanguageServer::publish(const std::string& uri, json diagnostics, std::vector<json> actions) {
-    published_actions_[uri] = std::move(actions);
-    json& last = published_[uri];
-    if (last == diagnostics) return;
-    last = diagnostics;
-    outgoing_.push_back(notice("textDocument/publishDiagnostics",
-                               {{"uri", uri}, {"diagnostics", std::move(diagnostics)}}));
+void LanguageServer::publish(const std::string& uri, SharedDiagnostics diagnostics) {
+    SharedDiagnostics& last = published_[uri];
+    const bool unchanged = last && last->list == diagnostics->list;
+    // The fixes are taken even so: they name the texts as they are now.
+    last = std::move(diagnostics);
+    if (unchanged) return;
+    outgoing_.push_back(
+        notice("textDocument/publishDiagnostics", {{"uri", uri}, {"diagnostics", last->list}}));
 }
 
 }  // namespace scenario::scenc::lsp

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -48,6 +49,15 @@ struct ParsedBody {
 };
 ParsedBody parse_body(std::string_view body);
 
+// One text's diagnostics as published, each once, and beside each its quick fixes
+// (quick_fixes; null for none). Never changed once made, so a check's lists and what is published
+// from them share one copy.
+struct TextDiagnostics {
+    nlohmann::json list = nlohmann::json::array();
+    std::vector<nlohmann::json> actions;
+};
+using SharedDiagnostics = std::shared_ptr<const TextDiagnostics>;
+
 class LanguageServer {
   public:
     LanguageServer(ReadFile read_file, std::string version);
@@ -85,9 +95,7 @@ class LanguageServer {
         std::string route_uri;
         std::string route_text;
         std::string train_text;
-        std::map<std::string, nlohmann::json> diagnostics;
-        // Beside each diagnostic, its quick fixes (quick_fixes).
-        std::map<std::string, std::vector<nlohmann::json>> actions;
+        std::map<std::string, SharedDiagnostics> diagnostics;
     };
 
     std::vector<nlohmann::json> request(const std::string& method, const nlohmann::json& params);
@@ -105,8 +113,7 @@ class LanguageServer {
     std::vector<std::string> open_trains_of(const std::string& route_uri) const;
     const Checked& checked(const std::string& key, const Route& route,
                            const std::string& train_uri);
-    void publish(const std::string& uri, nlohmann::json diagnostics,
-                 std::vector<nlohmann::json> actions = {});
+    void publish(const std::string& uri, SharedDiagnostics diagnostics);
     nlohmann::json quick_fixes_for(const std::string& uri, const nlohmann::json& params) const;
     const Document* document(const std::string& uri) const;
     const std::vector<TextRow>& rows_of(const std::string& uri, TextRole role);
@@ -118,9 +125,7 @@ class LanguageServer {
     bool shut_down_before_exit_ = false;
     std::map<std::string, Document> documents_;
     std::map<std::string, Checked> checks_;
-    std::map<std::string, nlohmann::json> published_;
-    // Beside each published diagnostic, its quick fixes.
-    std::map<std::string, std::vector<nlohmann::json>> published_actions_;
+    std::map<std::string, SharedDiagnostics> published_;
     // Whether the client takes versioned document edits in a workspace edit.
     bool versioned_edits_ = false;
     // The model of the last hover and the texts it was compiled from: hovers over the same

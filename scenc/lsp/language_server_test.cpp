@@ -337,6 +337,24 @@ TEST_F(ServerTest, OffersTheFixesOfADiagnosticAsQuickFixes) {
     }
 }
 
+// Every open train text is checked against the route; what the checks find in the route
+// alike is shown there once, with its fix.
+TEST_F(ServerTest, ARouteDiagnosticEveryTrainsCheckFindsIsShownOnce) {
+    std::string misspelt = small_route;
+    misspelt.replace(misspelt.find("percorso"), 8, "percorsa");
+    open(train_uri, clean_train);
+    open(folder + "Val_13-.txt", clean_train);
+    open(route_uri, misspelt);
+    const json on_route = published(route_uri);
+    ASSERT_EQ(on_route.size(), 2u) << "the misspelt keyword, and no length" << on_route;
+    const json start = on_route[0]["range"]["start"];
+    const json actions =
+        ask("textDocument/codeAction", {{"textDocument", {{"uri", route_uri}}},
+                                        {"range", {{"start", start}, {"end", start}}}})["result"];
+    ASSERT_EQ(actions.size(), 1u) << actions;
+    EXPECT_EQ(actions[0]["title"], "write \"lunghezza percorso\"");
+}
+
 // The missing route length row is inserted before the line after the header, ended as the
 // editor's copy ends its lines.
 TEST_F(ServerTest, AnAddedRowEndsAsTheEditorsLinesEnd) {

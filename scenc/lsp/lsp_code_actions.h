@@ -33,8 +33,8 @@ using VersionOf = std::function<nlohmann::json(const std::string& uri)>;
 
 // The answer to textDocument/codeAction: the quick fixes of every published diagnostic that
 // overlaps the requested range or is among the request's context diagnostics, each naming its
-// diagnostic. `actions[i]` holds the quick_fixes of `published[i]`. With `document_changes`
-// the edit is a list of versioned document edits, else a map of edits by URI.
+// diagnostic. `actions[i]` holds the quick_fixes of `published[i]`, or null for none. With
+// `document_changes` the edit is a list of versioned document edits, else a map of edits by URI.
 nlohmann::json code_actions(const nlohmann::json& params, const nlohmann::json& published,
                             const std::vector<nlohmann::json>& actions, const VersionOf& version_of,
                             bool document_changes);
