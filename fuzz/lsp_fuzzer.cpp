@@ -101,15 +101,14 @@ constexpr RequestKind request_kinds[] = {
 // A change costs a second check, as much as the rest of the input, and runs the same code as
 // an open: one input in four asks for it.
 struct Session {
-    const RequestKind* request;
+    std::size_t request;  // in request_kinds
     bool of_train;
     bool changes_route;
 };
 
 Session session_of(std::uint8_t flags) {
     constexpr std::size_t kinds = std::size(request_kinds);
-    return {&request_kinds[(flags >> 1 & 7u) % kinds], (flags & 0x10u) != 0,
-            (flags & 0x60u) == 0x60u};
+    return {(flags >> 1 & 7u) % kinds, (flags & 0x10u) != 0, (flags & 0x60u) == 0x60u};
 }
 
 void send_to(LanguageServer& server, const json& m) {
@@ -130,31 +129,72 @@ LanguageServer& session_server() {
     return server;
 }
 
+json open_message(const std::string& uri) {
+    return message("textDocument/didOpen",
+                   {{"textDocument", {{"uri", uri}, {"version", 1}, {"text", ""}}}});
+}
+
+json close_message(const std::string& uri) {
+    return message("textDocument/didClose", {{"textDocument", {{"uri", uri}}}});
+}
+
+// The messages of an input of texts, built once: each input fills in only its texts and the
+// line it asks about. Building every message afresh took more allocations than the server's
+// own answers to a short text.
+struct SessionMessages {
+    json open_train = open_message(train_uri);
+    json open_route = open_message(route_uri);
+    json change_route = message("textDocument/didChange", {{"textDocument", {{"uri", route_uri}}},
+                                                           {"contentChanges", {{{"text", ""}}}}});
+    json close_route = close_message(route_uri);
+    json close_train = close_message(train_uri);
+    // The request of each kind about the route's text, then about the train's.
+    std::vector<json> requests = [] {
+        std::vector<json> out;
+        for (const std::string* uri : {&route_uri, &train_uri}) {
+            const json document = {{"uri", *uri}};
+            const json position = {{"line", 0}, {"character", 0}};
+            for (const RequestKind& kind : request_kinds) {
+                out.push_back(message(kind.method, kind.params(document, position), 1));
+            }
+        }
+        return out;
+    }();
+};
+
+// Puts the text into a message's string, in the memory that string already holds.
+void fill(json& field, std::string_view text) {
+    field.get_ref<std::string&>().assign(text);
+}
+
 void edit_texts(std::uint8_t flags, std::string_view text) {
     const Session session = session_of(flags);
     const std::size_t split = text.find('\0');
-    const std::string route(text.substr(0, split));
-    const std::string train(split == std::string_view::npos ? "" : text.substr(split + 1));
+    const std::string_view route = text.substr(0, split);
+    const std::string_view train =
+        split == std::string_view::npos ? std::string_view() : text.substr(split + 1);
+    static SessionMessages messages;
     LanguageServer& server = session_server();
-    int id = 0;
-    auto send = [&](const json& m) { send_to(server, m); };
-    auto open = [&](const std::string& uri, const std::string& content) {
-        send(message("textDocument/didOpen",
-                     {{"textDocument", {{"uri", uri}, {"version", 1}, {"text", content}}}}));
-    };
-    open(train_uri, train);
-    open(route_uri, route);
+    fill(messages.open_train["params"]["textDocument"]["text"], train);
+    send_to(server, messages.open_train);
+    fill(messages.open_route["params"]["textDocument"]["text"], route);
+    send_to(server, messages.open_route);
     // The row asked about: one of the first eight lines, where every text has rows.
     const int line = static_cast<int>(scenario::fuzzing::input_hash(text) % 8);
-    const json document = {{"uri", session.of_train ? train_uri : route_uri}};
-    const json position = {{"line", line}, {"character", line * 3}};
-    send(message(session.request->method, session.request->params(document, position), ++id));
-    if (session.changes_route) {
-        send(message("textDocument/didChange", {{"textDocument", {{"uri", route_uri}}},
-                                                {"contentChanges", {{{"text", train}}}}}));
+    json& request =
+        messages.requests[session.request + (session.of_train ? std::size(request_kinds) : 0)];
+    json& params = request["params"];
+    if (params.contains("position")) {
+        params["position"]["line"] = line;
+        params["position"]["character"] = line * 3;
     }
-    send(message("textDocument/didClose", {{"textDocument", {{"uri", route_uri}}}}));
-    send(message("textDocument/didClose", {{"textDocument", {{"uri", train_uri}}}}));
+    send_to(server, request);
+    if (session.changes_route) {
+        fill(messages.change_route["params"]["contentChanges"][0]["text"], train);
+        send_to(server, messages.change_route);
+    }
+    send_to(server, messages.close_route);
+    send_to(server, messages.close_train);
 }
 
 }  // namespace
