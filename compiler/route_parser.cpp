@@ -557,9 +557,10 @@ void size_track(Model& model, std::int32_t length) {
     model.plan_upper = length + track_beyond_route;
     model.cell_upper =
         static_cast<std::int32_t>(round_half_even(model.plan_upper / double{cell_length}));
-    // Every cell empty, in memory the model may already hold: emptied, then grown, which makes
-    // its cells in one pass. Assigning an empty cell copies it into each, and the sanitizers'
-    // build checks each of those copies on its own, twenty thousand for a long route.
+    // Every cell empty, in memory the model may already hold: emptied, then grown. The
+    // sanitizers' build checks each new cell on its own either way, up to twenty thousand of
+    // them; growing clears each with a call that checks one side, where assigning an empty
+    // cell copied it into each with a call that checks both.
     model.cells.clear();
     model.cells.resize(static_cast<std::size_t>(model.cell_upper) + 1);
     // The plan starts afresh; its runs keep their storage for a model used for many routes.
