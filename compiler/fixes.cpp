@@ -423,13 +423,19 @@ class FixFinder {
     std::vector<Fix> route_length_row(const SourceText& source) const {
         if (&source != &route_ || holds_route_length_words(train_.text)) return {};
         const RouteReach reach = route_reach(source);
-        const int header_line = reach.header_line;
-        if (header_line == 0) return {};
+        if (reach.header_line == 0) return {};
         const std::string row = "lunghezza percorso, " + std::to_string(reach.length);
-        return {Fix{"add the row \"" + row + "\" after line " + std::to_string(header_line) +
-                        "; its length covers the furthest position the rows name",
-                    {TextEdit{{source.display_name, header_line + 1, 1, 0}, row + "\r\n"}},
-                    false}};
+        // Built step by step: GCC 12 at -O3 took the nested braced temporaries for
+        // uninitialised strings.
+        Fix fix;
+        fix.description = "add the row \"" + row + "\" after line " +
+                          std::to_string(reach.header_line) +
+                          "; its length covers the furthest position the rows name";
+        const SourceLocation after_header{source.display_name, reach.header_line + 1, 1, 0};
+        fix.edits.push_back(TextEdit{after_header, row + "\r\n"});
+        std::vector<Fix> fixes;
+        fixes.push_back(std::move(fix));
+        return fixes;
     }
 
     // A route length of 0, or none written: the length the rows need, written in its place.

@@ -22,7 +22,6 @@ build=(
 tests=(
     libgtest-dev libgmock-dev libssl-dev  # libssl-dev: SHA-256 in the tests
     clang libclang-rt-14-dev clang-format  # the sanitizer and fuzz builds
-    ccache  # repeat builds of the test command
     llvm  # llvm-symbolizer: the sanitizers name the frames of a report and match suppressions
     xvfb xauth xdotool util-linux  # xdotool: the window tests close a message box
     vim  # the test of the Vim syntax

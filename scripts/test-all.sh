@@ -43,8 +43,11 @@ phase editor ctest --preset dev -L editor
 phase browser ctest --preset dev -L browser
 
 # Any sanitizer report ends the process that made it, which fails its test; leaks that system
-# libraries keep on purpose are listed in the suppressions file (the test preset sets the
-# sanitizers' options).
+# libraries keep on purpose are listed in the suppressions file. The asan and fuzz test presets
+# set the same options; the fuzzing script runs its replays and targets without them.
+export ASAN_OPTIONS=detect_leaks=1
+export UBSAN_OPTIONS=print_stacktrace=1
+export LSAN_OPTIONS="suppressions=$(pwd)/scripts/lsan-suppressions.txt:print_suppressions=0"
 phase asan bash -c 'cmake --preset fuzz && cmake --build --preset fuzz &&
                     ctest --preset fuzz -L "unit|e2e" -j "$(nproc)"'
 phase fuzz bash scripts/fuzz-run.sh "$fuzz_seconds"
