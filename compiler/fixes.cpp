@@ -333,30 +333,34 @@ class FixFinder {
         return std::nullopt;
     }
 
+    // The free cells whose positions lie nearest the written one, in metres: the feature's
+    // cell is found as the compiler finds it, so a position halfway between two cells starts
+    // the search from the cell the compiler marks.
     std::vector<Fix> nearest_free_cell(const Diagnostic& d, const PlacedField& field) {
         const std::optional<std::int64_t> value = whole_number(field.text);
         if (!value || !model_.has_cells()) return {};
         const std::int64_t offset = cell_offset(d.number);
-        const std::int64_t cell =
-            round_half_even(static_cast<double>(*value) / cell_length) + offset;
-        for (std::int64_t step = 1; step <= free_cell_search; ++step) {
-            std::vector<std::int64_t> found;
-            for (std::int64_t candidate : {cell - step, cell + step}) {
-                if (usable_cell(candidate, offset)) found.push_back(candidate);
-            }
-            if (found.empty()) continue;
-            std::vector<Fix> fixes;
-            for (std::int64_t candidate : found) {
-                const std::int64_t position = (candidate - offset) * cell_length;
-                fixes.push_back(replacing(field, std::to_string(position),
-                                          "write " + std::to_string(position) + ", free cell " +
-                                              std::to_string(candidate),
-                                          found.size() == 1));
-            }
-            if (found.size() == 1) claimed_.insert(found.front());
-            return fixes;
+        const std::int64_t cell = cell_at(static_cast<double>(*value), static_cast<double>(offset));
+        std::vector<std::int64_t> found;
+        std::int64_t nearest = INT64_MAX;
+        for (std::int64_t candidate = cell - free_cell_search; candidate <= cell + free_cell_search;
+             ++candidate) {
+            if (candidate == cell || !usable_cell(candidate, offset)) continue;
+            const std::int64_t distance = std::abs((candidate - offset) * cell_length - *value);
+            if (distance < nearest) found.clear();
+            if (distance <= nearest) found.push_back(candidate);
+            nearest = std::min(nearest, distance);
         }
-        return {};
+        std::vector<Fix> fixes;
+        for (std::int64_t candidate : found) {
+            const std::int64_t position = (candidate - offset) * cell_length;
+            fixes.push_back(replacing(
+                field, std::to_string(position),
+                "write " + std::to_string(position) + ", free cell " + std::to_string(candidate),
+                found.size() == 1));
+        }
+        if (found.size() == 1) claimed_.insert(found.front());
+        return fixes;
     }
 
     bool usable_cell(std::int64_t cell, std::int64_t offset) const {

@@ -486,10 +486,8 @@ class Walker {
                      const std::string& what) {
         if (last) {
             const bool station = &last == &station_;
-            const bool backwards = station
-                                       ? position.value < last->position
-                                       : round_half_even(position.value / double{cell_length}) <=
-                                             round_half_even(last->position / double{cell_length});
+            const bool backwards = station ? position.value < last->position
+                                           : cell_at(position.value) <= cell_at(last->position);
             if (backwards) {
                 Diagnostic* d = out_.add(warning_diagnostic(
                     warning_name::out_of_order, position.site,
