@@ -404,7 +404,8 @@ TEST(ScencProgram, DiffOfTheCarriedSetWithOneSignalMoved) {
 TEST(ScencProgram, ExplainAnErrorAWarningAKeywordAndRefuseOtherNames) {
     const std::pair<std::string, std::string> explained[] = {
         {"16", "error 16: signal on a cell already taken\n"},
-        {"out-of-order", "warning out-of-order\n"},
+        {"out-of-order", "warning out-of-order: "},
+        {"file-names", "error file-names: "},
         {"stazione", "\"stazione\": station, in the train text"},
     };
     for (const auto& [name, start] : explained) {
@@ -417,6 +418,11 @@ TEST(ScencProgram, ExplainAnErrorAWarningAKeywordAndRefuseOtherNames) {
     EXPECT_EQ(unknown.exit_status, 2);
     EXPECT_EQ(unknown.output,
               "scenc explain: \"14\" is no error number, warning name or row keyword\n");
+    const CommandResult misspelt = scenc("explain out-of-ordr");
+    EXPECT_EQ(misspelt.exit_status, 2);
+    EXPECT_EQ(misspelt.output,
+              "scenc explain: \"out-of-ordr\" is no error number, warning name or row keyword; "
+              "did you mean \"out-of-order\"?\n");
 }
 
 TEST(ScencProgram, UnknownSubcommandAndExampleUnderTheAuthorsNames) {
