@@ -439,9 +439,10 @@ class FixFinder {
     // furthest position the route's rows name.
     std::vector<Fix> route_length_row(const SourceText& source) const {
         if (&source != &route_ || holds_route_length_words(train_.text)) return {};
-        const auto [header_line, length] = route_reach(source);
+        const RouteReach reach = route_reach(source);
+        const int header_line = reach.header_line;
         if (header_line == 0) return {};
-        const std::string row = "lunghezza percorso, " + std::to_string(length);
+        const std::string row = "lunghezza percorso, " + std::to_string(reach.length);
         return {Fix{"add the row \"" + row + "\" after line " + std::to_string(header_line) +
                         "; its length covers the furthest position the rows name",
                     {TextEdit{{source.display_name, header_line + 1, 1, 0}, row + "\r\n"}},

@@ -72,17 +72,19 @@ int above_standard_streams(int fd) {
     return moved;
 }
 
+// The window program's bytes; none in a build without FLTK.
+std::string_view window_program_image() {
+    return {window_program_image_start,
+            static_cast<std::size_t>(window_program_image_end - window_program_image_start)};
+}
+
 // The program travels as one file, so the window program's bytes go into a file that lives
 // only in memory, and the child runs that.
 int window_program_file() {
     const int fd = above_standard_streams(::memfd_create("brenzola_window", MFD_CLOEXEC));
     if (fd < 0) return -1;
     try {
-        write_all(fd,
-                  std::string_view(window_program_image_start,
-                                   static_cast<std::size_t>(window_program_image_end -
-                                                            window_program_image_start)),
-                  "brenzola_window");
+        write_all(fd, window_program_image(), "brenzola_window");
     } catch (const SystemFailure&) {
         ::close(fd);
         return -1;
@@ -126,8 +128,9 @@ std::unique_ptr<Ui> open_window(const std::string& title) {
 }  // namespace
 
 std::unique_ptr<Ui> open_waiting_window(const std::string& title) {
+    // A build without FLTK carries no window program: the messages go to standard error.
     const char* display = std::getenv("DISPLAY");
-    if (display != nullptr && *display != '\0') {
+    if (!window_program_image().empty() && display != nullptr && *display != '\0') {
         if (std::unique_ptr<Ui> window = open_window(title)) return window;
     }
     return std::make_unique<ConsoleUi>();

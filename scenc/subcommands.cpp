@@ -24,8 +24,10 @@ std::span<const SubcommandEntry> subcommand_table() {
                         "Write the route and train texts that compile to a compiled scenario's "
                         "files.",
                         make_decompile_command},
+#ifdef SCENC_WITH_PLOT
         SubcommandEntry{"plot", "Draw the ground plan and the line profile of a compiled scenario.",
                         make_plot_command},
+#endif
         SubcommandEntry{"view",
                         "Write one HTML page to move along a compiled scenario in a browser.",
                         make_view_command},
@@ -34,9 +36,11 @@ std::span<const SubcommandEntry> subcommand_table() {
                         make_example_command},
         SubcommandEntry{"lsp", "Serve editors as a language server on standard input and output.",
                         make_lsp_command},
+#ifdef SCENC_WITH_SERVE
         SubcommandEntry{"serve",
                         "Show ROUTE and TRAIN in a browser page that follows every save of them.",
                         make_serve_command},
+#endif
         SubcommandEntry{"fmt", "Lay out route and train texts as the carried texts are laid out.",
                         make_fmt_command},
         SubcommandEntry{"explain",

@@ -5,7 +5,7 @@
 # and checks that no file of it is left. Run as root on a machine (a fresh root) where scenc is
 # not installed otherwise; it installs its packages first.
 #
-# Usage: scripts/deb-install-check.sh     (from any folder; uses the build folder build/)
+# Usage: scripts/deb-install-check.sh     (from any folder; builds in build-release/)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -18,15 +18,27 @@ fail() {
     failures=$((failures + 1))
 }
 
-# The build folder as the test command leaves it; configured here when the first command left
-# it without the tests, or is missing.
-[[ -f build/CMakeCache.txt ]] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DBUILD_TESTING=OFF
-cmake --build build
-rm -rf build/package
-(cd build && cpack -G DEB) >/dev/null
-deb=$(echo build/package/scenc_*.deb)
-[[ -f $deb ]] || { echo "FAILED: cpack made no build/package/scenc_*.deb"; exit 1; }
+# The .deb is built as a packager builds it: the release preset (Release, -O3, no tests,
+# warnings left as warnings). A compiler warning still fails the check, so the Release build
+# stays as clean as the developers' build.
+cmake --preset release >/dev/null
+build_log=$(mktemp)
+if ! cmake --build --preset release >"$build_log" 2>&1; then
+    tail -n 40 "$build_log"
+    echo "FAILED: the release build"
+    exit 1
+fi
+if grep -q 'warning:' "$build_log"; then
+    fail "the release build warns:"
+    grep -A3 'warning:' "$build_log" | head -40
+else
+    pass "the release build gives no warning"
+fi
+rm -f "$build_log"
+rm -rf build-release/package
+(cd build-release && cpack -G DEB) >/dev/null
+deb=$(echo build-release/package/scenc_*.deb)
+[[ -f $deb ]] || { echo "FAILED: cpack made no build-release/package/scenc_*.deb"; exit 1; }
 echo "== $deb: $(stat -c %s "$deb") bytes; $(dpkg-deb -f "$deb" Depends)"
 
 echo "== lintian"

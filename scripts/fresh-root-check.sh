@@ -7,10 +7,10 @@
 #   step      what                                                    time limit
 #   root      mmdebstrap --variant=apt bookworm                          5 min
 #   package   bash scripts/run-package.sh (installs the build set)      20 min  (then checks the six files)
-#   tests     bash scripts/test-all.sh (installs the test set)          45 min
-#   deb       bash scripts/deb-install-check.sh                         10 min
+#   tests     bash scripts/test-all.sh (installs the test set)          30 min
+#   deb       bash scripts/deb-install-check.sh (a Release build)       20 min
 #
-# 80 minutes in all at most, inside CI's 90. Each step reports its exit status, its time and the
+# 75 minutes in all at most, inside CI's 90. Each step reports its exit status, its time and the
 # last lines of its output; a step that runs out of time is stopped and named. After the package
 # step it reports how many packages the root holds and its size, which the first command set.
 #
@@ -110,8 +110,8 @@ report() {
 }
 
 # The start of a command line that runs a program inside the root with a clean environment, as
-# a new login would have it (only CI's flag passes through).
-in_root=(chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb CI="${CI:-}" LANG=C.UTF-8
+# a new login would have it (only CI's flag and the fuzzing time pass through).
+in_root=(chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb CI="${CI:-}" FUZZ_SECONDS="${FUZZ_SECONDS:-}" LANG=C.UTF-8
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin)
 
 # HTTPS on this machine's network may pass a proxy whose certificate authority the machine
@@ -178,9 +178,9 @@ run_all() {
     step package 20 "${in_clone[@]}" "cd /work/main && bash scripts/run-package.sh" || return 1
     check_package_files || { summary+=("package: the six files are not as expected"); return 1; }
     summary+=("after the first command: $(root_packages) packages, root $(root_size)")
-    step tests 45 "${in_clone[@]}" "cd /work/main && bash scripts/test-all.sh" || return 1
+    step tests 30 "${in_clone[@]}" "cd /work/main && bash scripts/test-all.sh" || return 1
     summary+=("after the test command: $(root_packages) packages, root $(root_size)")
-    step deb 10 "${in_clone[@]}" "cd /work/main && bash scripts/deb-install-check.sh" || return 1
+    step deb 20 "${in_clone[@]}" "cd /work/main && bash scripts/deb-install-check.sh" || return 1
 }
 
 status=0

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer)
-# in build-fuzz, writes fresh seeds from the carried texts and the tests' fixtures, replays
-# them and the inputs that once found faults (fuzz/regressions/), and runs each target for SECONDS
-# (default 30), as many side by side as there are cores, then prints each target's inputs, rate
+# in build-fuzz (cmake --preset fuzz), writes fresh seeds from the carried texts and the tests'
+# fixtures, replays them and the inputs that once found faults (fuzz/regressions/), and runs
+# each target for SECONDS (default 30), as many side by side as there are cores, then prints each target's inputs, rate
 # and coverage. Any sanitizer report, crash, broken invariant, leak or slow input fails the
 # script; the input that caused it is left in build-fuzz/findings/TARGET/.
 #
@@ -16,13 +16,14 @@ targets=("$@")
 ((${#targets[@]})) || targets=(route_parser train_parser compile compiled_reader check lsp fmt round_trip)
 build=build-fuzz
 
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DSCENARIO_SANITIZE=ON -DSCENARIO_FUZZ=ON -DBUILD_TESTING=OFF
-cmake --build "$build" --target fuzz_targets write_seeds
+# The fuzz preset is the sanitizer build with the fuzz targets; the test command's sanitizer
+# tests run in the same build, so this builds nothing new after them.
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz --target fuzz_targets write_seeds
 # The fuzz tests write the seeds into $build/corpus and replay them, with the inputs that once
 # found faults, through every target.
 rm -rf "$build/corpus"
-ctest --test-dir "$build/fuzz" --output-on-failure
+ctest --test-dir "$build" -L fuzz --output-on-failure
 
 # One line from a finished libFuzzer log: inputs run, inputs a second, and the coverage
 # (edges reached, then features) that its last line reports.

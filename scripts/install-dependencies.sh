@@ -4,7 +4,7 @@
 #
 # Usage: scripts/install-dependencies.sh [build|tests|deb|bench]
 #   build  (the default) configure and build both programs, and scenc's manual pages
-#   tests  the build set and what the test command needs (test-all.sh), the deb set included
+#   tests  the build set and what the test command needs (test-all.sh)
 #   deb    the build set and what building scenc's .deb and checking it installed needs
 #   bench  the build set and what the benchmark scripts need
 set -euo pipefail
@@ -22,6 +22,7 @@ build=(
 tests=(
     libgtest-dev libgmock-dev libssl-dev  # libssl-dev: SHA-256 in the tests
     clang libclang-rt-14-dev clang-format  # the sanitizer and fuzz builds
+    ccache  # repeat builds of the test command
     llvm  # llvm-symbolizer: the sanitizers name the frames of a report and match suppressions
     xvfb xauth xdotool util-linux  # xdotool: the window tests close a message box
     vim  # the test of the Vim syntax
@@ -29,6 +30,7 @@ tests=(
     python3 python3-jsonschema  # checks scenc dump --json against its schema in the tests
     time libxml2-utils  # peak memory of the hostile-input cases; the plot SVG is well-formed XML
     chromium chromium-driver python3-selenium fonts-dejavu-core  # scenc view's browser test
+    man-db  # the test of the manual pages shows each with man
 )
 deb=(
     dpkg-dev file lintian  # scenc's .deb: dpkg-shlibdeps (file finds the programs), lintian
@@ -41,7 +43,8 @@ bench=(
 case $use in
 build) packages=("${build[@]}") ;;
 tests)
-    packages=("${build[@]}" "${tests[@]}" "${deb[@]}")
+    # The .deb's own set (lintian above all) waits for the .deb check, which installs it.
+    packages=("${build[@]}" "${tests[@]}")
     # The test of the VS Code grammars runs on Node. A machine may carry a Node of its own, whose
     # npm comes with it and whose package conflicts with Debian's npm: Debian's Node and npm are
     # installed only where there is no npm at all.
