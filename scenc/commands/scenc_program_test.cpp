@@ -353,6 +353,36 @@ TEST(ScencProgram, DumpShowsUnitsAndRefusesARenamedFile) {
                                   "(3465 bytes)\n");
 }
 
+// A folder named alone is its compiled set, whether it holds only the compiled files or the
+// texts beside them as the scenario's folder does; shown as the same files named one by one.
+TEST(ScencProgram, DumpOfAFolderShowsItsCompiledSet) {
+    CarriedScenario carried;
+    ASSERT_EQ(carried.compile("-o " + quoted(carried.folder.path())).exit_status, 0);
+    const Identity& id = carried.id;
+    const std::filesystem::path& folder = carried.folder.path();
+    const std::string named = quoted(folder / file_name::plan(id)) + " " +
+                              quoted(folder / file_name::records(id)) + " " +
+                              quoted(folder / file_name::cells(id));
+    for (const char* options : {"", "--json ", "--from 214.9 --to 215.1 "}) {
+        SCOPED_TRACE(options);
+        CommandResult whole = scenc("dump " + std::string(options) + quoted(folder));
+        EXPECT_EQ(whole.exit_status, 0) << whole.output;
+        EXPECT_EQ(whole.output, scenc("dump " + std::string(options) + named).output);
+    }
+
+    std::filesystem::create_directories(carried.edited);
+    const std::pair<std::string, std::string> refused[] = {
+        {quoted(carried.edited), carried.edited.string() + ": holds no record file (STEM_N.sim)"},
+        {quoted(folder) + " " + quoted(folder / file_name::cells(id)),
+         folder.string() + ": a folder must be given alone"},
+    };
+    for (const auto& [inputs, message] : refused) {
+        CommandResult result = scenc("dump " + inputs);
+        EXPECT_EQ(result.exit_status, 2);
+        EXPECT_EQ(result.output, "scenc: " + message + "\n");
+    }
+}
+
 TEST(ScencProgram, DiffOfTheCarriedSetAgainstOneChangedDeparture) {
     CarriedScenario carried;
     ASSERT_EQ(carried.compile("-o " + quoted(carried.out)).exit_status, 0);
