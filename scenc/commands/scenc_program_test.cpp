@@ -93,9 +93,10 @@ TEST(ScencProgram, CheckPassesTheCarriedScenarioAndPointsAtABrokenRow) {
               "valid\n");
 }
 
-// A keyword slip and a station off the grid, both with a safe fix: the dry run shows them and
-// writes nothing, --fix writes them and only those bytes change; the reports with fixes
-// validate against their schemas.
+// A keyword slip and a station off the grid, both with a safe fix: the dry run shows them as a
+// diff the patch tools apply byte for byte, writes nothing and exits as the check of the fixed
+// texts would; --fix writes them and only those bytes change; the reports with fixes validate
+// against their schemas.
 TEST(ScencProgram, CheckFixAppliesTheSafeFixesAndTheReportsCarryThem) {
     TemporaryFolder folder{"scenc-fix"};
     const std::filesystem::path route = folder / "linea.txt";
@@ -129,11 +130,25 @@ TEST(ScencProgram, CheckFixAppliesTheSafeFixesAndTheReportsCarryThem) {
                   "valid\n");
     }
 
-    const CommandResult dry = scenc("check --fix --dry-run " + texts);
-    EXPECT_EQ(dry.exit_status, 0);
-    EXPECT_NE(dry.output.find("-pendneza, 500, 3\n+pendenza, 500, 3\n"), std::string::npos)
-        << dry.output;
-    EXPECT_NE(dry.output.find("+stazione, 1000, 12,"), std::string::npos) << dry.output;
+    // The dry run's diff, made in the texts' folder, applies byte for byte as it stands; its
+    // status is the check's on the fixed texts.
+    const std::string in_folder = "cd " + quoted(folder.path()) + " && ";
+    const CommandResult dry =
+        run_command("{ " + in_folder + quoted(SCENC_PROGRAM) +
+                    " check --fix --dry-run --stem X --train-number 1 linea.txt treno.txt "
+                    "> fix.diff; }");
+    EXPECT_EQ(dry.exit_status, 0) << dry.output;
+    EXPECT_EQ(dry.output, "");
+    const std::string diff = read_bytes(folder / "fix.diff");
+    for (const char* piece :
+         {"--- a/linea.txt\n+++ b/linea.txt\n", "-pendneza, 500, 3\r\n+pendenza, 500, 3\r\n",
+          "+stazione, 1000, 12, 400, 0,0,0,0,0,0,0,0,0,0, 0,0,0, Citt\xE0\r\n"}) {
+        EXPECT_NE(diff.find(piece), std::string::npos) << piece << "\n" << diff;
+    }
+    for (const char* check : {"git apply --check fix.diff", "patch -p1 --dry-run < fix.diff"}) {
+        const CommandResult applies = run_command(in_folder + check);
+        EXPECT_EQ(applies.exit_status, 0) << check << "\n" << applies.output;
+    }
     EXPECT_EQ(read_bytes(route), route_text);
     EXPECT_EQ(read_bytes(train), train_text);
 
@@ -148,6 +163,23 @@ TEST(ScencProgram, CheckFixAppliesTheSafeFixesAndTheReportsCarryThem) {
     train_expected.replace(train_expected.find("Citt\xC3\xA0"), 6, "Citt\xE0");
     EXPECT_EQ(read_bytes(route), route_expected);
     EXPECT_EQ(read_bytes(train), train_expected);
+
+    // The diff gives the very bytes --fix writes.
+    write_bytes(route, route_text);
+    write_bytes(train, train_text);
+    ASSERT_EQ(run_command(in_folder + "git apply fix.diff").exit_status, 0);
+    EXPECT_EQ(read_bytes(route), route_expected);
+    EXPECT_EQ(read_bytes(train), train_expected);
+
+    // A signal past the track's end, which no fix mends: the dry run fails as the check would.
+    std::string beyond = train_text;
+    beyond.insert(beyond.find("[fine]"), "segnale, 90000, 2,4,0,0,0,2,1,0,0,0\r\n");
+    write_bytes(train, beyond);
+    const CommandResult left = scenc("check --fix --dry-run " + texts);
+    EXPECT_EQ(left.exit_status, 1) << left.output;
+    EXPECT_NE(left.output.find("scenc: the texts still fail the check after these fixes\n"),
+              std::string::npos)
+        << left.output;
 }
 
 // 2 whenever the check cannot run, and then nothing on standard output in any format.
