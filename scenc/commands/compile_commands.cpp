@@ -22,6 +22,7 @@
 #include "io/output_folder_lock.h"
 #include "scenc/common/identity_from_names.h"
 #include "scenc/common/input_files.h"
+#include "scenc/common/terminal_text.h"
 #include "scenc/common/unified_diff.h"
 #include "scenc/reports/error_report.h"
 #include "scenc/reports/warning_options.h"
@@ -33,27 +34,6 @@ namespace {
 
 Identity identity_for(const CompileRequest& request) {
     return identity_from_names(request.route, request.train, request.stem, request.train_number);
-}
-
-// Names that tell no identity are often texts given the wrong way round; when their content
-// says so too, the advice says so beside the option that would name the identity.
-Identity identity_or_swap_advice(const CompileRequest& request) {
-    try {
-        return identity_for(request);
-    } catch (const UsageProblem& problem) {
-        bool swapped = false;
-        try {
-            swapped = texts_look_swapped(read_scenario_text(request.route),
-                                         read_scenario_text(request.train));
-        } catch (const std::exception&) {
-            // A text that cannot be read is reported as compile goes on to read it.
-        }
-        if (!swapped) throw;
-        throw UsageProblem(std::string(problem.what()) +
-                           "; but the texts look swapped: " + request.train.string() +
-                           " holds the route length, so give it first and " +
-                           request.route.string() + " second");
-    }
 }
 
 // Without a "[generale]" field the train parser reads no row at all, so a file of another
@@ -98,31 +78,78 @@ std::string stem_a_train_name_suggests(const std::filesystem::path& train) {
     return name.substr(0, underscore);
 }
 
-// check needs no identity to find errors; names that do not tell one are no reason to stop
-// reading, but each problem compile would stop at is reported, all of them at once: the route
-// stem's (asked with the train number settled) and then the train number's (with the stem
-// settled).
-Identity identity_for_check(const CompileRequest& request, Diagnostics& problems) {
+// What the texts' names tell: the identity, or when they tell none one to check under and
+// every problem compile stops at, all of them at once: the route stem's (asked with the train
+// number settled) and then the train number's (with the stem settled), each with the text it
+// is about.
+struct NamedIdentity {
+    Identity id;
+    std::vector<std::pair<std::filesystem::path, UsageProblem>> problems;
+};
+
+NamedIdentity identity_from_request(const CompileRequest& request) {
     try {
-        return identity_for(request);
+        return {identity_for(request), {}};
     } catch (const UsageProblem&) {
     }
+    NamedIdentity named;
     const std::string any_number = request.train_number.value_or("0");
     std::optional<std::string> stem = request.stem;
     try {
-        stem = identity_from_names(request.route, request.train, request.stem, any_number)
-                   .route_stem;
+        stem =
+            identity_from_names(request.route, request.train, request.stem, any_number).route_stem;
     } catch (const UsageProblem& problem) {
-        problems.push_back(file_name_problem(request.route, problem));
+        named.problems.emplace_back(request.route, problem);
     }
     const std::string any_stem = stem.value_or(stem_a_train_name_suggests(request.train));
     try {
-        check_usable_identity(identity_from_names(request.route, request.train, any_stem,
-                                                  request.train_number));
+        check_usable_identity(
+            identity_from_names(request.route, request.train, any_stem, request.train_number));
     } catch (const UsageProblem& problem) {
-        problems.push_back(file_name_problem(request.train, problem));
+        named.problems.emplace_back(request.train, problem);
     }
-    return {any_stem, any_number};
+    if (named.problems.empty()) identity_for(request);  // throws what the probes missed
+    named.id = {any_stem, any_number};
+    return named;
+}
+
+// check needs no identity to find errors: names that do not tell one are no reason to stop
+// reading, and each problem compile would stop at is an error of the check.
+Identity identity_for_check(const CompileRequest& request, Diagnostics& problems) {
+    NamedIdentity named = identity_from_request(request);
+    for (const auto& [path, problem] : named.problems) {
+        problems.push_back(file_name_problem(path, problem));
+    }
+    return named.id;
+}
+
+// Names that tell no identity are often texts given the wrong way round; when their content
+// says so too, the advice says so beside the option that would name the identity.
+std::string swap_advice(const CompileRequest& request) {
+    try {
+        if (texts_look_swapped(read_scenario_text(request.route),
+                               read_scenario_text(request.train))) {
+            return "; but the texts look swapped: " + request.train.string() +
+                   " holds the route length, so give it first and " + request.route.string() +
+                   " second";
+        }
+    } catch (const std::exception&) {
+        // A text that cannot be read is reported as compile goes on to read it.
+    }
+    return "";
+}
+
+// compile stops at names that tell no identity, and names on err every problem the check
+// names, one line each, the advice to swap the texts after the last.
+std::optional<Identity> identity_for_compile(const CompileRequest& request, std::ostream& err) {
+    const NamedIdentity named = identity_from_request(request);
+    if (named.problems.empty()) return named.id;
+    const std::string advice = swap_advice(request);
+    for (std::size_t i = 0; i < named.problems.size(); ++i) {
+        const std::string last = i + 1 == named.problems.size() ? advice : "";
+        err << "scenc: " << terminal_text(named.problems[i].second.what() + last) << "\n";
+    }
+    return std::nullopt;
 }
 
 // A plan file the compile does not write stays beside the new files it no longer matches.
@@ -320,7 +347,9 @@ int run_check(const CheckRequest& request, std::ostream& out, std::ostream& err)
 int run_compile(const CompileRequest& request, std::ostream& out, std::ostream& err) {
     return report_problems(err, [&] {
         check_warning_switches(request.warnings);
-        Identity id = identity_or_swap_advice(request);
+        const std::optional<Identity> named = identity_for_compile(request, err);
+        if (!named) return usage_problem_status;
+        const Identity& id = *named;
         refuse_overwriting_inputs(request, id);
         // An existing folder is locked and mended before anything else; a new one once it
         // has been made.
