@@ -212,6 +212,7 @@ CheckReport checked_report(const CompileRequest& files, const RequestTexts& read
                                        {.max_errors = choices.max_errors,
                                         .warnings = warning_limit(files.warnings),
                                         .extra = extra});
+    make_lost_rows_errors(found.diagnostics, files.warnings);
     // Errors always stay; warnings only as the options let them through.
     CheckReport report;
     const CheckResult result = kept_diagnostics(found, [&](std::size_t index) {
@@ -256,12 +257,21 @@ void lock_output_folder(const CompileRequest& request, std::optional<OutputFolde
     for (const std::string& note : lock->notes()) err << note << "\n";
 }
 
-// Shows a clean compile's warnings, or, when the compile stopped or ended with an error,
-// check's report of the texts in its place; true when warnings alone should fail the command.
+// Whether the compile lost a row the options do not silence: the compile's own warnings about
+// its rows tell.
+bool loses_a_row(const CompileRequest& request, const CompiledSources& compiled) {
+    Diagnostics raised = compiled.model.diagnostics;
+    make_lost_rows_errors(raised, request.warnings);
+    return last_error(raised) != nullptr;
+}
+
+// Shows a clean compile's warnings, or, when the compile stopped or ended with an error or the
+// texts lose a row, check's report of the texts in its place; true when the warnings or a lost
+// row alone should fail the command.
 bool report_compile_diagnostics(const CompileRequest& request, const RequestTexts& texts,
                                 const Identity& id, const CompiledSources& compiled,
                                 const Diagnostics& extra, std::ostream& err) {
-    if (compiled.report.empty()) {
+    if (compiled.report.empty() && !loses_a_row(request, compiled)) {
         std::size_t omitted = 0;
         Diagnostics warnings = extra;
         const Diagnostics found = text_warnings(request, texts, compiled, omitted);
@@ -272,7 +282,8 @@ bool report_compile_diagnostics(const CompileRequest& request, const RequestText
     err << report.text;
     // Should the check ever miss the compile's error, its own words are not lost.
     if (!report.has_error) err << compiled.report;
-    return false;
+    // A lost row fails the command, though the package program writes its files all the same.
+    return compiled.report.empty();
 }
 
 int write_outcome(const CompileRequest& request, const Identity& id,
