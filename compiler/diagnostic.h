@@ -82,6 +82,7 @@ inline constexpr std::string_view header_keyword = "header-keyword";
 inline constexpr std::string_view comment_keyword = "comment-keyword";
 inline constexpr std::string_view comment_limit = "comment-limit";
 inline constexpr std::string_view value_wraps = "value-wraps";
+inline constexpr std::string_view value_rounded = "value-rounded";
 inline constexpr std::string_view text_encoding = "text-encoding";
 inline constexpr std::string_view beyond_route = "beyond-route";
 inline constexpr std::string_view out_of_order = "out-of-order";

@@ -5,6 +5,7 @@
 
 #include "compiler/errors.h"
 #include "compiler/row_grammar.h"
+#include "compiler/warnings.h"
 
 namespace scenario {
 
@@ -171,6 +172,12 @@ const std::map<std::string_view, Explanation>& explanation_table() {
          {"A value stored in one byte or 16 bits wraps when it is too large; the simulator "
           "gets a different value than the one written.",
           "velocita,  1950,  1300", "velocita,  1950,  160"}},
+        {warning_name::value_rounded,
+         {"Speed limits are kept in 5 km/h steps, and a board's two speeds of a rank are packed "
+          "as left / 5 x 100 + right / 5, so the right one must lie between 0 and 495; any "
+          "other speed reaches the simulator changed.",
+          "indicatori_vmax,  1950,  142,  150,  160,  0,  140,  150,  160,  0",
+          "indicatori_vmax,  1950,  140,  150,  160,  0,  140,  150,  160,  0"}},
         {warning_name::text_encoding,
          {"The simulator reads the texts in Windows-1252; UTF-8 letters show as two wrong "
           "characters. Convert with: iconv -f UTF-8 -t WINDOWS-1252.",
@@ -234,12 +241,22 @@ std::string keyword_explanation(const RowGrammar& row) {
     return text;
 }
 
+// "warning out-of-order: a row not after ...": a named diagnostic with its severity and meaning.
+std::string named_heading(std::string_view name) {
+    for (const NamedDiagnostic& named : named_diagnostics()) {
+        if (named.name != name) continue;
+        return std::string(named.severity == Severity::error ? "error " : "warning ") +
+               std::string(name) + ": " + std::string(named.meaning);
+    }
+    return "warning " + std::string(name);
+}
+
 std::string diagnostic_explanation(std::string_view name, const Explanation& explanation) {
     std::int32_t number = 0;
     const auto [end, problem] = std::from_chars(name.data(), name.data() + name.size(), number);
     const bool is_error = problem == std::errc{} && end == name.data() + name.size();
     std::string text = is_error ? "error " + std::string(name) + ": " + error_meaning(number)
-                                : "warning " + std::string(name);
+                                : named_heading(name);
     text += "\n\nWhy: " + std::string(explanation.why) + "\n";
     if (explanation.wrong_row.empty() && explanation.right_row.empty()) {
         text += "\nNo single row shows it.\n";
@@ -268,6 +285,13 @@ std::optional<std::string> explanation_text(std::string_view name) {
         if (row.keyword == lowered || row.word == lowered) return keyword_explanation(row);
     }
     return std::nullopt;
+}
+
+std::optional<std::string_view> explained_name_near(std::string_view name) {
+    // Error numbers are left out: a number one digit away names an unrelated error.
+    std::vector<std::string_view> names = all_warning_names();
+    for (const RowGrammar& row : row_grammar) names.push_back(row.keyword);
+    return nearest_name(name, names);
 }
 
 std::string explanation_name(const Diagnostic& diagnostic) {

@@ -28,6 +28,10 @@ std::optional<Explanation> explanation_of(std::string_view name);
 // keyword ("segnale"); nothing when NAME is none of them.
 std::optional<std::string> explanation_text(std::string_view name);
 
+// The warning name or row keyword nearest to a name that is none of them, by the suggestion
+// check makes for a misspelt keyword; nothing when none is near enough.
+std::optional<std::string_view> explained_name_near(std::string_view name);
+
 // The name a diagnostic is explained by: its warning name, or its error number.
 std::string explanation_name(const Diagnostic& diagnostic);
 

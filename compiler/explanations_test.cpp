@@ -24,6 +24,11 @@ TEST(Explanations, CoverEveryErrorNumberAndWarningName) {
         EXPECT_FALSE(explanation->why.empty());
         const std::optional<std::string> text = explanation_text(name);
         ASSERT_TRUE(text.has_value());
+        // The first line names the diagnostic and says in a few words what it means.
+        const std::string first_line = text->substr(0, text->find('\n'));
+        const std::size_t colon = first_line.find(": ");
+        ASSERT_NE(colon, std::string::npos) << first_line;
+        EXPECT_GT(first_line.size(), colon + 10) << first_line;
         EXPECT_NE(text->find("Why: "), std::string::npos);
         const bool has_rows = text->find("Wrong: ") != std::string::npos &&
                               text->find("Right: ") != std::string::npos;
@@ -38,7 +43,10 @@ TEST(Explanations, TextsForAnErrorAWarningAndAKeyword) {
               "in the same cell would overwrite it (here a signal at 8650 holds cell 174).\n\n"
               "Wrong: segnale,  8660, 2, 4, 0, 0, 0, 2, 1, 0, 0, 0\n"
               "Right: segnale,  8700, 2, 4, 0, 0, 0, 2, 1, 0, 0, 0\n");
-    EXPECT_EQ(explanation_text("out-of-order")->rfind("warning out-of-order\n", 0), 0u);
+    EXPECT_EQ(explanation_text("out-of-order")->rfind("warning out-of-order: a row not after", 0),
+              0u);
+    // The file-name problems carry a name but are errors.
+    EXPECT_EQ(explanation_text("file-names")->rfind("error file-names: a text's name", 0), 0u);
     EXPECT_NE(explanation_text("104")->find("Wrong: (the row is missing)\n"
                                             "Right: lunghezza percorso,    243000\n"),
               std::string::npos);
@@ -55,6 +63,21 @@ TEST(Explanations, TextsForAnErrorAWarningAndAKeyword) {
     for (const char* unknown : {"14", "23", "0", "segnal", "", "-Wout-of-order", "16 "}) {
         SCOPED_TRACE(unknown);
         EXPECT_FALSE(explanation_text(unknown).has_value());
+    }
+}
+
+TEST(Explanations, AnUnknownNameGetsTheNearestWarningOrKeyword) {
+    const std::pair<const char*, std::optional<std::string_view>> cases[] = {
+        {"out-of-ordr", "out-of-order"},
+        {"Value-Wrap", "value-wraps"},
+        {"segnal", "segnale"},
+        {"abattimento", "abbattimento"},
+        {"14", std::nullopt},  // numbers are not guessed at
+        {"gibberish-of-no-kind", std::nullopt},
+    };
+    for (const auto& [name, near] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(explained_name_near(name), near);
     }
 }
 

@@ -153,6 +153,9 @@ class FixFinder {
         if (d.name == warning_name::unknown_keyword) return nearest_keyword(d, field, in_train);
         if (d.name == warning_name::text_encoding) return windows_1252_spelling(field);
         if (d.name == warning_name::value_wraps) return value_kept(field, in_train);
+        // A speed off its 5 km/h steps: the nearest step, which is what the simulator sees of a
+        // speed limit.
+        if (d.name == warning_name::value_rounded) return nearest_multiple(field, 5);
         return {};
     }
 
@@ -243,9 +246,17 @@ class FixFinder {
         const FieldGrammar* grammar = grammar_at(field, in_train);
         if (!value || grammar == nullptr) return {};
         std::optional<std::pair<std::int64_t, std::int64_t>> kept = kept_range(*grammar);
-        if (!kept && !in_train) kept = speed_pair_range(field);
+        // Speeds are kept in 5 km/h steps: only a multiple of 5 comes back as written.
+        std::int64_t step = grammar->stored == StoredForm::speed_steps ? 5 : 1;
+        if (!kept && !in_train) {
+            kept = speed_pair_range(field);
+            step = 5;
+        }
         if (!kept) return {};
-        const std::int64_t nearest = std::clamp(*value, kept->first, kept->second);
+        const std::int64_t lowest = floor_div(kept->first + step - 1, step) * step;
+        const std::int64_t highest = floor_div(kept->second, step) * step;
+        if (lowest > highest) return {};
+        const std::int64_t nearest = std::clamp(*value, lowest, highest);
         if (nearest == *value) return {};
         return {number_fix(field, nearest, false)};
     }
@@ -273,7 +284,7 @@ class FixFinder {
 
     // A board speed packs with the other speed of its pair into 16 bits: left x 20 + right / 5
     // (rounded) from -32768 to 32767. Its range is what the pair keeps with the other speed as
-    // written.
+    // written; the caller keeps to its multiples of 5.
     static std::optional<std::pair<std::int64_t, std::int64_t>> speed_pair_range(
         const PlacedField& field) {
         const std::string_view line = field.line;
@@ -311,8 +322,10 @@ class FixFinder {
             const std::int64_t steps = round_half_even(static_cast<double>(*other) / 5.0);
             return std::pair{-floor_div(steps - INT16_MIN, 20), floor_div(INT16_MAX - steps, 20)};
         }
-        // Within 2 of a multiple of 5 the right speed rounds to that step.
-        return std::pair{(INT16_MIN - *other * 20) * 5 - 2, (INT16_MAX - *other * 20) * 5 + 2};
+        // The simulator reads the right speed back from the packed value's last two digits, in
+        // 5 km/h steps: 0 to 495, and no more than the left one leaves room for in 16 bits.
+        return std::pair{std::max<std::int64_t>(0, INT16_MIN - *other * 20) * 5,
+                         std::min<std::int64_t>(99, INT16_MAX - *other * 20) * 5};
     }
 
     // The values a field keeps: "A to B" at the start of its range, else what its stored form
@@ -333,30 +346,34 @@ class FixFinder {
         return std::nullopt;
     }
 
+    // The free cells whose positions lie nearest the written one, in metres: the feature's
+    // cell is found as the compiler finds it, so a position halfway between two cells starts
+    // the search from the cell the compiler marks.
     std::vector<Fix> nearest_free_cell(const Diagnostic& d, const PlacedField& field) {
         const std::optional<std::int64_t> value = whole_number(field.text);
         if (!value || !model_.has_cells()) return {};
         const std::int64_t offset = cell_offset(d.number);
-        const std::int64_t cell =
-            round_half_even(static_cast<double>(*value) / cell_length) + offset;
-        for (std::int64_t step = 1; step <= free_cell_search; ++step) {
-            std::vector<std::int64_t> found;
-            for (std::int64_t candidate : {cell - step, cell + step}) {
-                if (usable_cell(candidate, offset)) found.push_back(candidate);
-            }
-            if (found.empty()) continue;
-            std::vector<Fix> fixes;
-            for (std::int64_t candidate : found) {
-                const std::int64_t position = (candidate - offset) * cell_length;
-                fixes.push_back(replacing(field, std::to_string(position),
-                                          "write " + std::to_string(position) + ", free cell " +
-                                              std::to_string(candidate),
-                                          found.size() == 1));
-            }
-            if (found.size() == 1) claimed_.insert(found.front());
-            return fixes;
+        const std::int64_t cell = cell_at(static_cast<double>(*value), static_cast<double>(offset));
+        std::vector<std::int64_t> found;
+        std::int64_t nearest = INT64_MAX;
+        for (std::int64_t candidate = cell - free_cell_search; candidate <= cell + free_cell_search;
+             ++candidate) {
+            if (candidate == cell || !usable_cell(candidate, offset)) continue;
+            const std::int64_t distance = std::abs((candidate - offset) * cell_length - *value);
+            if (distance < nearest) found.clear();
+            if (distance <= nearest) found.push_back(candidate);
+            nearest = std::min(nearest, distance);
         }
-        return {};
+        std::vector<Fix> fixes;
+        for (std::int64_t candidate : found) {
+            const std::int64_t position = (candidate - offset) * cell_length;
+            fixes.push_back(replacing(
+                field, std::to_string(position),
+                "write " + std::to_string(position) + ", free cell " + std::to_string(candidate),
+                found.size() == 1));
+        }
+        if (found.size() == 1) claimed_.insert(found.front());
+        return fixes;
     }
 
     bool usable_cell(std::int64_t cell, std::int64_t offset) const {

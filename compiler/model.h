@@ -9,12 +9,20 @@
 #include <vector>
 
 #include "compiler/diagnostic.h"
+#include "compiler/numeric.h"
 #include "compiler/plan.h"
 
 namespace scenario {
 
 // Every track cell covers this many metres.
 constexpr std::int32_t cell_length = 50;
+
+// The cell a position marks: position / 50 + offset, rounded to the nearest, ties to even, as a
+// signed index that may lie outside the table. A position halfway between two cells goes to
+// the even one of the sum, so the offset must be added before rounding, never after.
+inline std::int64_t cell_at(double position, double offset = 0.0) {
+    return round_half_even(position / double{cell_length} + offset);
+}
 
 // One 50 m stretch of track.
 struct TrackCell {

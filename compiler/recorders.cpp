@@ -17,12 +17,6 @@ constexpr std::int64_t mountain_join_gap = 150;
 constexpr std::int32_t slowdown_without_advance = 1500;
 constexpr std::int32_t advance_distance = 1200;
 
-// The cell a position goes to: round(position / 50 + offset), as a signed index that may lie
-// outside the table.
-std::int64_t cell_at(double position, double offset) {
-    return round_half_even(position / double{cell_length} + offset);
-}
-
 // The cell at `index`, or nothing when the table has no such cell.
 TrackCell* existing_cell(Model& model, std::int64_t index) {
     if (index < 0 || index >= static_cast<std::int64_t>(model.cells.size())) return nullptr;

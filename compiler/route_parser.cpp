@@ -346,7 +346,7 @@ RowEnd RouteParser::gradient_row() {
     const std::int32_t position = read_number(site);
     const std::int32_t gradient = reader_.read_long();
     if (!within_track(model_, position, row_reach)) return out_of_track(model_, position, site);
-    const std::int64_t cell = round_half_even(position / double{cell_length});
+    const std::int64_t cell = cell_at(position);
     if (cell > 0) fill_gradient_until(cell);
     gradient_in_force_ = gradient;
     return RowEnd::next_row;
@@ -448,8 +448,7 @@ RowEnd RouteParser::sign_board_row() {
         boards_refused_ = true;
         return refuse(model_, error_number::too_many_sign_boards, site);
     }
-    const auto index =
-        static_cast<std::size_t>(round_half_even(position / double{cell_length} + 1.0));
+    const auto index = static_cast<std::size_t>(cell_at(position, 1.0));
     TrackCell& cell = model_.cells[index];
     if (!cell.is_free())
         return refuse_taken(model_, error_number::sign_board_taken, site, position,

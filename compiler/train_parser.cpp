@@ -138,7 +138,7 @@ class TrainTextParser {
     // the same cell still moves the cursor on by one.
     template <typename Store>
     void fill_profile_to(std::int32_t& cursor, std::int32_t position, Store store) {
-        const std::int64_t row_cell = rounded_cell(static_cast<double>(position) / cell_length);
+        const std::int64_t row_cell = cell_at(position);
         if (row_cell <= 0 || cursor >= model_.cell_upper) return;
         const auto end = static_cast<std::int32_t>(std::min<std::int64_t>(
             std::max<std::int64_t>(cursor + 1, row_cell), model_.cell_upper));
@@ -212,8 +212,7 @@ class TrainTextParser {
         std::int32_t d_v = reader_.read_long();
         if (!within_track(x, row_reach)) return out_of_track(model_, x, site);
         // The range test bounds the start only; the end cell must exist as well.
-        const std::int64_t end_cell =
-            rounded_cell((static_cast<double>(x) + l) / cell_length + 1.0);
+        const std::int64_t end_cell = cell_at(static_cast<double>(x) + l, 1.0);
         if (end_cell < 0 || end_cell > model_.cell_upper) return out_of_track(model_, x, site);
         const std::int32_t refused = memo_rallentamento(model_, x, v, l, f_tt, f_ta, d_v);
         if (refused > 0) return refuse_taken(model_, refused, site, x, model_.refused_cell);
@@ -226,7 +225,7 @@ class TrainTextParser {
         model_.position_site = site;
         const std::int32_t value = reader_.read_long();
         if (!within_track(position, row_reach)) return out_of_track(model_, position, site);
-        const std::int64_t index = rounded_cell(position / double{cell_length});
+        const std::int64_t index = cell_at(position);
         TrackCell& cell = model_.cells[static_cast<std::size_t>(index)];
         if (!cell.is_free())
             return refuse_taken(model_, error_number::code_drop_taken, site, position, index);

@@ -73,30 +73,38 @@ std::size_t least_distance(std::string_view a, std::string_view b) {
     return a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
 }
 
-// The keyword nearest to the field, when it is near enough to be what the author meant. The
-// lengths alone rule out most keywords for a long field, and any keyword that cannot beat the
-// nearest so far: edit_distance costs the product of the two lengths, and a garbled text can
-// hold thousands of long fields.
-std::optional<std::string_view> nearest_keyword(RowPlace place, std::string_view field) {
-    const auto kinds = kinds_of_place(place);
-    const bool any_near = std::any_of(kinds.begin(), kinds.end(), [&](const RowGrammar& kind) {
-        return near_enough(least_distance(field, kind.keyword), kind.keyword);
+// The name nearest to the text, when it is near enough to be what the author meant. The
+// lengths alone rule out most names for a long text, and any name that cannot beat the nearest
+// so far: edit_distance costs the product of the two lengths, and a garbled text can hold
+// thousands of long fields.
+template <typename Names, typename NameOf>
+std::optional<std::string_view> nearest_of(std::string_view text, const Names& names,
+                                           NameOf name_of) {
+    const bool any_near = std::any_of(names.begin(), names.end(), [&](const auto& each) {
+        return near_enough(least_distance(text, name_of(each)), name_of(each));
     });
     if (!any_near) return std::nullopt;
-    const std::string lowered = ascii_lowered(field);
+    const std::string lowered = ascii_lowered(text);
     std::optional<std::string_view> best;
     std::size_t best_distance = 0;
     std::vector<std::size_t> row;
-    for (const RowGrammar& kind : kinds) {
-        if (best && least_distance(lowered, kind.keyword) >= best_distance) continue;
-        const std::size_t distance = edit_distance(lowered, kind.keyword, row);
+    for (const auto& each : names) {
+        const std::string_view name = name_of(each);
+        if (best && least_distance(lowered, name) >= best_distance) continue;
+        const std::size_t distance = edit_distance(lowered, name, row);
         if (!best || distance < best_distance) {
-            best = kind.keyword;
+            best = name;
             best_distance = distance;
         }
     }
     if (best && near_enough(best_distance, *best)) return best;
     return std::nullopt;
+}
+
+// The keyword nearest to the field, when it is near enough to be what the author meant.
+std::optional<std::string_view> nearest_keyword(RowPlace place, std::string_view field) {
+    return nearest_of(field, kinds_of_place(place),
+                      [](const RowGrammar& kind) { return kind.keyword; });
 }
 
 // A valid multi-byte UTF-8 sequence starts at i.
@@ -422,8 +430,11 @@ class Walker {
                 check_position(n[0]);
                 check_curve_side(keyword);
                 break;
-            case RowKind::mountain:
             case RowKind::speed_board:
+                check_position(n[0]);
+                check_board_speeds(n);
+                break;
+            case RowKind::mountain:
             case RowKind::signal:
             case RowKind::slowdown:
                 check_position(n[0]);
@@ -486,10 +497,8 @@ class Walker {
                      const std::string& what) {
         if (last) {
             const bool station = &last == &station_;
-            const bool backwards = station
-                                       ? position.value < last->position
-                                       : round_half_even(position.value / double{cell_length}) <=
-                                             round_half_even(last->position / double{cell_length});
+            const bool backwards = station ? position.value < last->position
+                                           : cell_at(position.value) <= cell_at(last->position);
             if (backwards) {
                 Diagnostic* d = out_.add(warning_diagnostic(
                     warning_name::out_of_order, position.site,
@@ -520,11 +529,46 @@ class Walker {
     void check_speed(const NumberField& speed) {
         const std::int64_t steps = round_half_even(static_cast<double>(speed.value) / 5.0);
         const std::int64_t stored = store_wrapped<std::uint8_t>(steps);
-        if (stored == steps) return;
+        if (stored == steps) {
+            if (steps * 5 != speed.value) {
+                warn(warning_name::value_rounded, speed.site,
+                     "speed " + std::to_string(speed.value) +
+                         " km/h is kept in 5 km/h steps: the simulator sees " +
+                         std::to_string(steps * 5) + " km/h");
+            }
+            return;
+        }
         warn(warning_name::value_wraps, speed.site,
              "speed " + std::to_string(speed.value) + " km/h is stored as " +
                  std::to_string(stored) + " (in 5 km/h steps, one byte): the simulator sees " +
                  std::to_string(stored * 5) + " km/h (speeds lie between 0 and 1277)");
+    }
+
+    // Each speed pair of a board is packed as left / 5 x 100 + right / 5, which the simulator
+    // reads back as two speeds in 5 km/h steps: the left from the hundreds, the right from the
+    // last two digits. A pair that does not come back as written is warned about once, at the
+    // speed that causes it. A pair too large for 16 bits is a read fault, not a warning.
+    void check_board_speeds(const std::vector<NumberField>& n) {
+        std::vector<std::int32_t> values;
+        for (const NumberField& each : n) values.push_back(each.value);
+        for (std::size_t left = 1; left <= 3 && left + 4 < n.size(); ++left) {
+            const std::optional<std::int64_t> packed =
+                stored_value(RowKind::speed_board, left, values);
+            if (!packed || *packed < INT16_MIN || *packed > INT16_MAX) continue;
+            const std::int64_t left_seen = floor_div(*packed, 100) * 5;
+            const std::int64_t right_seen = floor_mod(*packed, 100) * 5;
+            if (left_seen == n[left].value && right_seen == n[left + 4].value) continue;
+            // A right speed off its steps or past 495 spills into the left one: it is the cause.
+            const std::int32_t right = n[left + 4].value;
+            const bool right_kept = right % 5 == 0 && right >= 0 && right <= 495;
+            const NumberField& off = right_kept ? n[left] : n[left + 4];
+            warn(warning_name::value_rounded, off.site,
+                 "speed " + std::to_string(off.value) +
+                     " km/h is packed with the other speed of its pair in 5 km/h steps (the "
+                     "right one 0 to 495): the simulator sees " +
+                     std::to_string(left_seen) + " km/h on the left and " +
+                     std::to_string(right_seen) + " km/h on the right");
+        }
     }
 
     void check_low_byte(const NumberField& value, const std::string& what,
@@ -599,17 +643,58 @@ void walk(const SourceText& source, const Model& model, bool route, WarningList&
 
 }  // namespace
 
+const std::vector<NamedDiagnostic>& named_diagnostics() {
+    static const std::vector<NamedDiagnostic> table{
+        {warning_name::unknown_keyword, Severity::warning,
+         "a keyword field that names no kind of row, so the row is skipped"},
+        {warning_name::keyword_misread, Severity::warning,
+         "a keyword read as another kind of row than meant, or as two kinds"},
+        {warning_name::header_keyword, Severity::warning,
+         "a section header that holds a row keyword, so it is read as that row"},
+        {warning_name::comment_keyword, Severity::warning,
+         "a keyword or header written with \"-\", so it is a comment and not read"},
+        {warning_name::comment_limit, Severity::warning,
+         "a comment field past the ones the parser skips, so it is read as a row"},
+        {warning_name::value_wraps, Severity::warning,
+         "a value stored into a narrow field that comes out as another one"},
+        {warning_name::value_rounded, Severity::warning,
+         "a speed the files keep only in 5 km/h steps, so the simulator sees another one"},
+        {warning_name::text_encoding, Severity::warning,
+         "a text the simulator will not show as written"},
+        {warning_name::beyond_route, Severity::warning,
+         "a row past the route's end, which the run ends before reaching"},
+        {warning_name::out_of_order, Severity::warning,
+         "a row not after the previous row of its kind, which overrides it"},
+        {warning_name::quote_spans_lines, Severity::warning,
+         "a quoted field that runs over line ends, swallowing the rows between"},
+        {warning_name::row_runs_on, Severity::warning,
+         "a row with too few fields, which takes its last ones from the next line"},
+        {warning_name::stale_plan, Severity::warning,
+         "a plan file left from an earlier compile that no longer fits the route"},
+        {warning_name::file_names, Severity::error,
+         "a text's name from which the route stem or the train number cannot be taken"},
+        {warning_name::clock_range, Severity::warning,
+         "a clock field outside hours 0-23, minutes and seconds 0-59"},
+        {warning_name::timetable_order, Severity::warning,
+         "a scheduled time earlier than the one before it"},
+        {warning_name::timetable_too_fast, Severity::warning,
+         "a run the train cannot make in its scheduled time at the line's speed limits"},
+    };
+    return table;
+}
+
 const std::vector<std::string_view>& all_warning_names() {
-    static const std::vector<std::string_view> names{
-        warning_name::unknown_keyword, warning_name::keyword_misread,
-        warning_name::header_keyword,  warning_name::comment_keyword,
-        warning_name::comment_limit,   warning_name::value_wraps,
-        warning_name::text_encoding,   warning_name::beyond_route,
-        warning_name::out_of_order,    warning_name::quote_spans_lines,
-        warning_name::row_runs_on,     warning_name::stale_plan,
-        warning_name::file_names,      warning_name::clock_range,
-        warning_name::timetable_order, warning_name::timetable_too_fast};
+    static const std::vector<std::string_view> names = [] {
+        std::vector<std::string_view> all;
+        for (const NamedDiagnostic& named : named_diagnostics()) all.push_back(named.name);
+        return all;
+    }();
     return names;
+}
+
+std::optional<std::string_view> nearest_name(std::string_view text,
+                                             std::span<const std::string_view> names) {
+    return nearest_of(text, names, [](std::string_view name) { return name; });
 }
 
 Diagnostic warning_diagnostic(std::string_view name, SourceLocation where, std::string message) {

@@ -3,6 +3,8 @@
 // will get.
 #pragma once
 
+#include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -12,8 +14,22 @@
 
 namespace scenario {
 
+// A diagnostic known by its name, with what it means in one line. All are warnings but the
+// file-name problems, which are errors that carry a name.
+struct NamedDiagnostic {
+    std::string_view name;
+    Severity severity;
+    std::string_view meaning;
+};
+const std::vector<NamedDiagnostic>& named_diagnostics();
+
 // Every warning name, for the command line to know which exist.
 const std::vector<std::string_view>& all_warning_names();
+
+// The name nearest to the text by edit distance, letter case aside, when it is at most half
+// its length away: what check suggests for a misspelt keyword.
+std::optional<std::string_view> nearest_name(std::string_view text,
+                                             std::span<const std::string_view> names);
 
 // A warning with its name, place and message.
 Diagnostic warning_diagnostic(std::string_view name, SourceLocation where, std::string message);

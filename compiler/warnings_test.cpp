@@ -91,6 +91,21 @@ std::vector<Slip> slips() {
          warning_name::value_wraps, false, 2, "300", "adhesion 44"},
         {"code value too high", plain_route, train_with("abbattimento, 2000, 40000\r\n"),
          warning_name::value_wraps, false, 2, "40000", "-25536"},
+        // A board packs each rank's speeds as left / 5 x 100 + right / 5.
+        {"speed limit off its steps", plain_route, train_with("velocita, 0, 162\r\n"),
+         warning_name::value_rounded, false, 2, "162", "sees 160 km/h"},
+        {"left board speed off its steps",
+         route_with("indicatori_vmax, 3000, 142, 150, 160, 0, 140, 150, 160, 0\r\n"), plain_train,
+         warning_name::value_rounded, true, 4, "142",
+         "sees 140 km/h on the left and 340 km/h on the right"},
+        {"right board speed off its steps",
+         route_with("indicatori_vmax, 3000, 140, 150, 160, 0, 140, 150, 162, 0\r\n"), plain_train,
+         warning_name::value_rounded, true, 4, "162",
+         "sees 160 km/h on the left and 160 km/h on the right"},
+        {"right board speed past two digits of steps",
+         route_with("indicatori_vmax, 3000, 140, 0, 0, 0, 500, 0, 0, 0\r\n"), plain_train,
+         warning_name::value_rounded, true, 4, "500",
+         "sees 145 km/h on the left and 0 km/h on the right"},
         {"UTF-8 station name", plain_route, train_with(station(500, "PINET\xC3\x92")),
          warning_name::text_encoding, false, 2, "PINET", "\"PINET\xC3\x83\xE2\x80\x99\""},
         {"byte the code page lacks", route_with("cartello_indicatore, 3000, (Km 1\x81)\r\n"),
@@ -138,7 +153,9 @@ TEST(Warnings, EachSlipGivesItsWarningAtItsField) {
 TEST(Warnings, WellFormedTextsGiveNone) {
     const std::string route = route_with(
         "curvad3, 1000, 200\r\ncurvas3, 2000, 200\r\npendenza, 0, 0\r\npendenza, 5000, -8\r\n"
-        "cartello_indicatore, 3000, (Km 1+000)\r\n",
+        "cartello_indicatore, 3000, (Km 1+000)\r\n"
+        "indicatori_vmax, 3500, 495, 150, 160, 2, 495, 0, 5, 0\r\n"
+        "indicatori_vmax, 4000, 60, 70, 75, 2, , , , 0\r\n",
         "progressiva chilometrica uno, 0, 350000, 1\r\n");
     const std::string train = train_with(
         "- comment\r\n- one more\r\n- and a third that is read as a keyword\r\n"

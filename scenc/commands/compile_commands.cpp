@@ -22,6 +22,8 @@
 #include "io/output_folder_lock.h"
 #include "scenc/common/identity_from_names.h"
 #include "scenc/common/input_files.h"
+#include "scenc/common/terminal_text.h"
+#include "scenc/common/unified_diff.h"
 #include "scenc/reports/error_report.h"
 #include "scenc/reports/warning_options.h"
 #include "scenc/review/scenario_view.h"
@@ -32,27 +34,6 @@ namespace {
 
 Identity identity_for(const CompileRequest& request) {
     return identity_from_names(request.route, request.train, request.stem, request.train_number);
-}
-
-// Names that tell no identity are often texts given the wrong way round; when their content
-// says so too, the advice says so beside the option that would name the identity.
-Identity identity_or_swap_advice(const CompileRequest& request) {
-    try {
-        return identity_for(request);
-    } catch (const UsageProblem& problem) {
-        bool swapped = false;
-        try {
-            swapped = texts_look_swapped(read_scenario_text(request.route),
-                                         read_scenario_text(request.train));
-        } catch (const std::exception&) {
-            // A text that cannot be read is reported as compile goes on to read it.
-        }
-        if (!swapped) throw;
-        throw UsageProblem(std::string(problem.what()) +
-                           "; but the texts look swapped: " + request.train.string() +
-                           " holds the route length, so give it first and " +
-                           request.route.string() + " second");
-    }
 }
 
 // Without a "[generale]" field the train parser reads no row at all, so a file of another
@@ -97,31 +78,78 @@ std::string stem_a_train_name_suggests(const std::filesystem::path& train) {
     return name.substr(0, underscore);
 }
 
-// check needs no identity to find errors; names that do not tell one are no reason to stop
-// reading, but each problem compile would stop at is reported, all of them at once: the route
-// stem's (asked with the train number settled) and then the train number's (with the stem
-// settled).
-Identity identity_for_check(const CompileRequest& request, Diagnostics& problems) {
+// What the texts' names tell: the identity, or when they tell none one to check under and
+// every problem compile stops at, all of them at once: the route stem's (asked with the train
+// number settled) and then the train number's (with the stem settled), each with the text it
+// is about.
+struct NamedIdentity {
+    Identity id;
+    std::vector<std::pair<std::filesystem::path, UsageProblem>> problems;
+};
+
+NamedIdentity identity_from_request(const CompileRequest& request) {
     try {
-        return identity_for(request);
+        return {identity_for(request), {}};
     } catch (const UsageProblem&) {
     }
+    NamedIdentity named;
     const std::string any_number = request.train_number.value_or("0");
     std::optional<std::string> stem = request.stem;
     try {
-        stem = identity_from_names(request.route, request.train, request.stem, any_number)
-                   .route_stem;
+        stem =
+            identity_from_names(request.route, request.train, request.stem, any_number).route_stem;
     } catch (const UsageProblem& problem) {
-        problems.push_back(file_name_problem(request.route, problem));
+        named.problems.emplace_back(request.route, problem);
     }
     const std::string any_stem = stem.value_or(stem_a_train_name_suggests(request.train));
     try {
-        check_usable_identity(identity_from_names(request.route, request.train, any_stem,
-                                                  request.train_number));
+        check_usable_identity(
+            identity_from_names(request.route, request.train, any_stem, request.train_number));
     } catch (const UsageProblem& problem) {
-        problems.push_back(file_name_problem(request.train, problem));
+        named.problems.emplace_back(request.train, problem);
     }
-    return {any_stem, any_number};
+    if (named.problems.empty()) identity_for(request);  // throws what the probes missed
+    named.id = {any_stem, any_number};
+    return named;
+}
+
+// check needs no identity to find errors: names that do not tell one are no reason to stop
+// reading, and each problem compile would stop at is an error of the check.
+Identity identity_for_check(const CompileRequest& request, Diagnostics& problems) {
+    NamedIdentity named = identity_from_request(request);
+    for (const auto& [path, problem] : named.problems) {
+        problems.push_back(file_name_problem(path, problem));
+    }
+    return named.id;
+}
+
+// Names that tell no identity are often texts given the wrong way round; when their content
+// says so too, the advice says so beside the option that would name the identity.
+std::string swap_advice(const CompileRequest& request) {
+    try {
+        if (texts_look_swapped(read_scenario_text(request.route),
+                               read_scenario_text(request.train))) {
+            return "; but the texts look swapped: " + request.train.string() +
+                   " holds the route length, so give it first and " + request.route.string() +
+                   " second";
+        }
+    } catch (const std::exception&) {
+        // A text that cannot be read is reported as compile goes on to read it.
+    }
+    return "";
+}
+
+// compile stops at names that tell no identity, and names on err every problem the check
+// names, one line each, the advice to swap the texts after the last.
+std::optional<Identity> identity_for_compile(const CompileRequest& request, std::ostream& err) {
+    const NamedIdentity named = identity_from_request(request);
+    if (named.problems.empty()) return named.id;
+    const std::string advice = swap_advice(request);
+    for (std::size_t i = 0; i < named.problems.size(); ++i) {
+        const std::string last = i + 1 == named.problems.size() ? advice : "";
+        err << "scenc: " << terminal_text(named.problems[i].second.what() + last) << "\n";
+    }
+    return std::nullopt;
 }
 
 // A plan file the compile does not write stays beside the new files it no longer matches.
@@ -184,6 +212,7 @@ CheckReport checked_report(const CompileRequest& files, const RequestTexts& read
                                        {.max_errors = choices.max_errors,
                                         .warnings = warning_limit(files.warnings),
                                         .extra = extra});
+    make_lost_rows_errors(found.diagnostics, files.warnings);
     // Errors always stay; warnings only as the options let them through.
     CheckReport report;
     const CheckResult result = kept_diagnostics(found, [&](std::size_t index) {
@@ -228,12 +257,21 @@ void lock_output_folder(const CompileRequest& request, std::optional<OutputFolde
     for (const std::string& note : lock->notes()) err << note << "\n";
 }
 
-// Shows a clean compile's warnings, or, when the compile stopped or ended with an error,
-// check's report of the texts in its place; true when warnings alone should fail the command.
+// Whether the compile lost a row the options do not silence: the compile's own warnings about
+// its rows tell.
+bool loses_a_row(const CompileRequest& request, const CompiledSources& compiled) {
+    Diagnostics raised = compiled.model.diagnostics;
+    make_lost_rows_errors(raised, request.warnings);
+    return last_error(raised) != nullptr;
+}
+
+// Shows a clean compile's warnings, or, when the compile stopped or ended with an error or the
+// texts lose a row, check's report of the texts in its place; true when the warnings or a lost
+// row alone should fail the command.
 bool report_compile_diagnostics(const CompileRequest& request, const RequestTexts& texts,
                                 const Identity& id, const CompiledSources& compiled,
                                 const Diagnostics& extra, std::ostream& err) {
-    if (compiled.report.empty()) {
+    if (compiled.report.empty() && !loses_a_row(request, compiled)) {
         std::size_t omitted = 0;
         Diagnostics warnings = extra;
         const Diagnostics found = text_warnings(request, texts, compiled, omitted);
@@ -244,7 +282,8 @@ bool report_compile_diagnostics(const CompileRequest& request, const RequestText
     err << report.text;
     // Should the check ever miss the compile's error, its own words are not lost.
     if (!report.has_error) err << compiled.report;
-    return false;
+    // A lost row fails the command, though the package program writes its files all the same.
+    return compiled.report.empty();
 }
 
 int write_outcome(const CompileRequest& request, const Identity& id,
@@ -267,44 +306,9 @@ int write_outcome(const CompileRequest& request, const Identity& id,
 
 }  // namespace
 
-// The changes of edits to one text as a unified diff without context: each changed line
-// with what replaces it.
-std::string unified_diff(const std::string& path, const std::string& text,
-                         const std::vector<TextEdit>& applied) {
-    std::map<int, std::vector<TextEdit>> by_line;
-    for (const TextEdit& edit : applied) by_line[edit.range.line].push_back(edit);
-    std::string hunks;
-    int added = 0;
-    for (const auto& [line, edits] : by_line) {
-        const std::string old_line(line_of_text(text, line));
-        const bool past_end = old_line.empty() && edits.front().range.span == 0;
-        // The line alone is line 1 of its own.
-        std::vector<TextEdit> on_line = edits;
-        for (TextEdit& edit : on_line) edit.range.line = 1;
-        const EditedText edited = apply_edits(old_line, on_line);
-        std::vector<std::string> new_lines;
-        std::string rest = edited.text;
-        for (std::size_t end; (end = rest.find("\r\n")) != std::string::npos;) {
-            new_lines.push_back(rest.substr(0, end));
-            rest.erase(0, end + 2);
-        }
-        if (!past_end || !rest.empty()) new_lines.push_back(rest);
-        const int old_count = past_end ? 0 : 1;
-        const int new_count = static_cast<int>(new_lines.size());
-        hunks += "@@ -" + std::to_string(old_count == 0 ? line - 1 : line) + "," +
-                 std::to_string(old_count) + " +" + std::to_string(line + added) + "," +
-                 std::to_string(new_count) + " @@\n";
-        if (old_count == 1) hunks += "-" + windows_1252_to_utf8(old_line) + "\n";
-        for (const std::string& new_line : new_lines) {
-            hunks += "+" + windows_1252_to_utf8(new_line) + "\n";
-        }
-        added += new_count - old_count;
-    }
-    return hunks.empty() ? "" : "--- " + path + "\n+++ " + path + "\n" + hunks;
-}
-
 // Applies the safe fixes of a check to both texts: a diff on out for a dry run, else each
-// changed text replaced by rename, with one line on err for it. The texts as they now are.
+// changed text replaced by rename, with one line on err for it. The texts as the fixes make
+// them, written or not.
 RequestTexts apply_safe_fixes(const CheckRequest& request, const RequestTexts& read,
                               const Diagnostics& diagnostics, std::ostream& out,
                               std::ostream& err) {
@@ -315,12 +319,13 @@ RequestTexts apply_safe_fixes(const CheckRequest& request, const RequestTexts& r
             apply_edits(text->text, safe_edits_for(diagnostics, text->display_name));
         if (edited.applied.empty()) continue;
         if (request.dry_run) {
-            out << unified_diff(text->display_name, text->text, edited.applied);
-            continue;
+            out << unified_diff(text->display_name, text->text, edited.text);
+        } else {
+            write_file_replacing(path, edited.text);
+            err << "fixed " << edited.applied.size()
+                << (edited.applied.size() == 1 ? " place" : " places") << " in "
+                << text->display_name << "\n";
         }
-        write_file_replacing(path, edited.text);
-        err << "fixed " << edited.applied.size() << (edited.applied.size() == 1 ? " place" : " places")
-            << " in " << text->display_name << "\n";
         text->text = edited.text;
     }
     return fixed;
@@ -334,13 +339,18 @@ int run_check(const CheckRequest& request, std::ostream& out, std::ostream& err)
         const Identity id = identity_for_check(files, file_problems);
         RequestTexts read = read_texts(files);
         if (request.fix) {
-            const CheckResult before = check_scenario(read.route, read.train, id, {.max_errors = 0});
+            const CheckResult before =
+                check_scenario(read.route, read.train, id, {.max_errors = 0});
             read = apply_safe_fixes(request, read, before.diagnostics, out, err);
-            if (request.dry_run) return exit_status::clean;
         }
         const CheckReport report = checked_report(files, read, id, file_problems, STDOUT_FILENO);
-        out << report.text;
         const bool failed = report.has_error || (report.warning_shown && files.warnings.as_errors);
+        // A dry run's output is the diff alone; its status is the check's on the fixed texts.
+        if (!request.dry_run) {
+            out << report.text;
+        } else if (failed) {
+            err << "scenc: the texts still fail the check after these fixes\n";
+        }
         return failed ? exit_status::scenario_error : exit_status::clean;
     });
 }
@@ -348,7 +358,9 @@ int run_check(const CheckRequest& request, std::ostream& out, std::ostream& err)
 int run_compile(const CompileRequest& request, std::ostream& out, std::ostream& err) {
     return report_problems(err, [&] {
         check_warning_switches(request.warnings);
-        Identity id = identity_or_swap_advice(request);
+        const std::optional<Identity> named = identity_for_compile(request, err);
+        if (!named) return usage_problem_status;
+        const Identity& id = *named;
         refuse_overwriting_inputs(request, id);
         // An existing folder is locked and mended before anything else; a new one once it
         // has been made.

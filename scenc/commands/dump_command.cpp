@@ -10,7 +10,10 @@ namespace {
 class DumpCommand : public Subcommand {
   public:
     void add_options(CLI::App& command) override {
-        command.add_option("FILE", request_.files, "STEM_N.sim, STEM_N.dat or STEM_linea.dat")
+        command
+            .add_option("INPUT", request_.files,
+                        "a folder holding a compiled set (the scenario's folder), or the files: "
+                        "STEM_N.sim, STEM_N.dat or STEM_linea.dat")
             ->required();
         command.add_flag("--json", request_.json, "the same content as JSON");
         command.add_flag("--all", request_.all_cells, "list every cell, not only those in use");
@@ -21,7 +24,8 @@ class DumpCommand : public Subcommand {
             "Each stored value is followed by its meaning: km/h, per mille, hh:mm:ss, positions\n"
             "in metres and km+m; packed cell values are decoded into the row fields that made\n"
             "them (--raw shows the stored numbers too; JSON has both). The kind of each file is\n"
-            "told from its content.\n"
+            "told from its content. A folder shows its set: the plan file when there is one,\n"
+            "the record file and the cell file, found by the identity its record file holds.\n"
             "Exit status: 0 shown; 2 a file is missing, not a regular file, over 32 MiB or not\n"
             "what its name says, or the stretch lies past the cells.");
     }

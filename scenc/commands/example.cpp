@@ -1,8 +1,10 @@
 #include "scenc/commands/example.h"
 
+#include <optional>
 #include <ostream>
 #include <vector>
 
+#include "compiler/formatter.h"
 #include "compiler/identity.h"
 #include "io/exit_status.h"
 #include "io/file_output.h"
@@ -19,14 +21,33 @@ namespace scenario::scenc {
 
 namespace {
 
-std::vector<TextDocument> carried_documents(const Identity& id) {
-    return {dati_linea(id), dati_treno(id), dati_note(id), dati_rallentamenti(id), dati_scheda(id)};
+// One file the example writes; the route and train texts name where their rows begin.
+struct ExampleFile {
+    TextDocument document;
+    std::optional<RowPlace> first_place;  // none for the documents, which fmt does not lay out
+};
+
+std::vector<ExampleFile> carried_files(const Identity& id) {
+    return {{dati_linea(id), RowPlace::route_general},
+            {dati_treno(id), RowPlace::train},
+            {dati_note(id), std::nullopt},
+            {dati_rallentamenti(id), std::nullopt},
+            {dati_scheda(id), std::nullopt}};
 }
 
-void refuse_replacing(const ExampleRequest& request, const std::vector<TextDocument>& documents) {
+// The texts go out in fmt's layout, so that `fmt --check` passes on an untouched example; the
+// layout changes only blanks between fields, so they compile to the same bytes as the carried
+// texts (whose first gradient rows carry one blank more than fmt writes).
+std::string example_bytes(const ExampleFile& file) {
+    std::string bytes = line_table_bytes(file.document.lines);
+    if (!file.first_place) return bytes;
+    return formatted_scenario_text(bytes, file.document.file_name, *file.first_place);
+}
+
+void refuse_replacing(const ExampleRequest& request, const std::vector<ExampleFile>& files) {
     if (request.force) return;
-    for (const TextDocument& doc : documents) {
-        std::filesystem::path path = request.folder / doc.file_name;
+    for (const ExampleFile& file : files) {
+        std::filesystem::path path = request.folder / file.document.file_name;
         std::error_code ignored;
         if (std::filesystem::exists(path, ignored)) {
             throw UsageProblem(path.string() + " already exists: give --force to replace it");
@@ -44,12 +65,12 @@ int run_example(const ExampleRequest& request, std::ostream& out, std::ostream& 
             throw UsageProblem(request.folder.string() + ": not a folder");
         }
         check_usable_identity(request.identity);
-        std::vector<TextDocument> documents = carried_documents(request.identity);
-        refuse_replacing(request, documents);
+        const std::vector<ExampleFile> files = carried_files(request.identity);
+        refuse_replacing(request, files);
         make_folders(request.folder);
-        for (const TextDocument& doc : documents) {
-            std::filesystem::path path = request.folder / doc.file_name;
-            write_file_replacing(path, line_table_bytes(doc.lines));
+        for (const ExampleFile& file : files) {
+            std::filesystem::path path = request.folder / file.document.file_name;
+            write_file_replacing(path, example_bytes(file));
             out << "wrote " << path.string() << "\n";
         }
         return 0;

@@ -25,7 +25,11 @@ class ExplainCommand : public Subcommand {
         const std::optional<std::string> text = explanation_text(name_);
         if (!text) {
             err << "scenc explain: \"" << name_
-                << "\" is no error number, warning name or row keyword\n";
+                << "\" is no error number, warning name or row keyword";
+            if (const std::optional<std::string_view> near = explained_name_near(name_)) {
+                err << "; did you mean \"" << *near << "\"?";
+            }
+            err << "\n";
             return usage_problem_status;
         }
         out << *text;

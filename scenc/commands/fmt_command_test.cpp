@@ -79,6 +79,19 @@ TEST(ScencFmt, ANameTellsARouteTextEvenWithoutItsLengthRow) {
     EXPECT_EQ(read_bytes(folder / "other.txt"), text);
 }
 
+// An author who starts from the example and adds `fmt --check` to a hook finds nothing to
+// change. (That the example's texts compile to the package program's bytes is tested with
+// compile.)
+TEST(ScencFmt, TheExampleTextsAreAlreadyLaidOut) {
+    TemporaryFolder folder{"scenc-fmt"};
+    ASSERT_EQ(scenc("example " + quoted(folder.path())).exit_status, 0);
+    const CommandResult check =
+        scenc("fmt --check " + quoted(folder / "Brenzola_Tessalto_linea.txt") + " " +
+              quoted(folder / "Brenzola_Tessalto_917-.txt"));
+    EXPECT_EQ(check.exit_status, 0) << check.output;
+    EXPECT_EQ(check.output, "");
+}
+
 TEST(ScencFmt, AFileThatCannotBeReadIsOneLineAndTheOthersAreStillDone) {
     Texts texts;
     const CommandResult run =

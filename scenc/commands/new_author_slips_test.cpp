@@ -82,7 +82,7 @@ TEST(NewAuthorSlips, CheckReportsEachAsWritten) {
          {":121:26: error 25: read fault in a scenario text: vas 2000 km/h (field 2 of the row "
           "'indicatori_vmax', maximum speed for rank A, left track) is too high for the board: "
           "stored as val1 = vad / 5 + vas x 20 = 40028, it does not fit 16 bits\n",
-          "\n     |                          ^~~~\n  suggestion: write 1636\n", "1 error\n"}},
+          "\n     |                          ^~~~\n  suggestion: write 1635\n", "1 error\n"}},
         {"a kilometric value off the grid",
          {{true, 3, "350000", "350020"}},
          {":3:40: error 2: kilometric reference whose start or value is not a multiple of 50: "
@@ -123,8 +123,7 @@ TEST(NewAuthorSlips, CheckReportsEachAsWritten) {
         {"a route length of 0: the same",
          {{true, 2, "243000", "0"}},
          {":2:24: error 15: the route length is 0 m",
-          "note: 322 errors and 13 warnings follow from this and are not shown",
-          "\n2 errors\n"}},
+          "note: 322 errors and 13 warnings follow from this and are not shown", "\n2 errors\n"}},
         {"a station onto the previous one's stretch: the note points at the position",
          {{false, 38, "12850", "7000"}},
          {":38:13: error 22: ", ":37:14: note: the previous station\n"}},
@@ -164,7 +163,7 @@ TEST(NewAuthorSlips, CheckReportsEachAsWritten) {
             scenc("check " + slip.options + " " + quoted(route) + " " + quoted(train));
         for (const std::string& piece : slip.said) {
             EXPECT_NE(result.output.find(piece), std::string::npos) << piece << "\n"
-                                                                     << result.output;
+                                                                    << result.output;
         }
     }
 }
@@ -218,7 +217,8 @@ TEST(NewAuthorSlips, CompileReportsAsCheck) {
     }
 }
 
-// Names compile cannot use are each an error of the check, all of them at once.
+// Names compile cannot use are each an error of the check, all of them at once, and compile
+// names them all before it stops.
 TEST(NewAuthorSlips, EveryFileNameProblemIsAnError) {
     const Identity id = carried_identity();
     TemporaryFolder folder("scenc-slips");
@@ -236,14 +236,29 @@ TEST(NewAuthorSlips, EveryFileNameProblemIsAnError) {
           std::string("\n2 errors\n")}) {
         EXPECT_NE(both.output.find(piece), std::string::npos) << piece << "\n" << both.output;
     }
+    // compile stops at the same problems, and names them all in the one run.
+    const std::string stem_line = "scenc: cannot tell the route stem from " + route.string() +
+                                  " (not named STEM_linea.txt): give --stem\n";
+    const std::string number_line = "scenc: cannot tell the train number from " + train.string() +
+                                    " (not named STEM_N-.txt): give --train-number\n";
+    const std::pair<std::string, std::string> stopped[] = {
+        {"", stem_line + number_line},
+        {"--stem " + id.route_stem + " ", number_line},
+    };
+    for (const auto& [options, lines] : stopped) {
+        const auto compiled = scenc("compile " + options + texts + " -o " + quoted(folder / "out"));
+        EXPECT_EQ(compiled.exit_status, 2);
+        EXPECT_EQ(compiled.output, lines);
+        EXPECT_FALSE(std::filesystem::exists(folder / "out"));
+    }
     const auto one = scenc("check --stem " + id.route_stem + " " + texts);
     EXPECT_EQ(one.exit_status, 1);
     EXPECT_EQ(one.output.find("route stem"), std::string::npos) << one.output;
     EXPECT_NE(one.output.find("cannot tell the train number"), std::string::npos);
-    EXPECT_EQ(scenc("check --stem " + id.route_stem + " --train-number " + id.train_number + " " +
-                    texts)
-                  .exit_status,
-              0);
+    EXPECT_EQ(
+        scenc("check --stem " + id.route_stem + " --train-number " + id.train_number + " " + texts)
+            .exit_status,
+        0);
 }
 
 // Texts given the wrong way round: compile, stopped by names that tell no route stem, says
@@ -258,7 +273,7 @@ TEST(NewAuthorSlips, CompileAdvisesSwappingSwappedTexts) {
          {std::string("give --stem"), "the texts look swapped: " + route.string() +
                                           " holds the route length, so give it first"}) {
         EXPECT_NE(compiled.output.find(piece), std::string::npos) << piece << "\n"
-                                                                   << compiled.output;
+                                                                  << compiled.output;
     }
     const auto checked = scenc("check " + quoted(train) + " " + quoted(route));
     EXPECT_NE(checked.output.find("note: 2 errors and 352 warnings follow from this"),

@@ -93,9 +93,10 @@ TEST(ScencProgram, CheckPassesTheCarriedScenarioAndPointsAtABrokenRow) {
               "valid\n");
 }
 
-// A keyword slip and a station off the grid, both with a safe fix: the dry run shows them and
-// writes nothing, --fix writes them and only those bytes change; the reports with fixes
-// validate against their schemas.
+// A keyword slip and a station off the grid, both with a safe fix: the dry run shows them as a
+// diff the patch tools apply byte for byte, writes nothing and exits as the check of the fixed
+// texts would; --fix writes them and only those bytes change; the reports with fixes validate
+// against their schemas.
 TEST(ScencProgram, CheckFixAppliesTheSafeFixesAndTheReportsCarryThem) {
     TemporaryFolder folder{"scenc-fix"};
     const std::filesystem::path route = folder / "linea.txt";
@@ -129,11 +130,25 @@ TEST(ScencProgram, CheckFixAppliesTheSafeFixesAndTheReportsCarryThem) {
                   "valid\n");
     }
 
-    const CommandResult dry = scenc("check --fix --dry-run " + texts);
-    EXPECT_EQ(dry.exit_status, 0);
-    EXPECT_NE(dry.output.find("-pendneza, 500, 3\n+pendenza, 500, 3\n"), std::string::npos)
-        << dry.output;
-    EXPECT_NE(dry.output.find("+stazione, 1000, 12,"), std::string::npos) << dry.output;
+    // The dry run's diff, made in the texts' folder, applies byte for byte as it stands; its
+    // status is the check's on the fixed texts.
+    const std::string in_folder = "cd " + quoted(folder.path()) + " && ";
+    const CommandResult dry =
+        run_command("{ " + in_folder + quoted(SCENC_PROGRAM) +
+                    " check --fix --dry-run --stem X --train-number 1 linea.txt treno.txt "
+                    "> fix.diff; }");
+    EXPECT_EQ(dry.exit_status, 0) << dry.output;
+    EXPECT_EQ(dry.output, "");
+    const std::string diff = read_bytes(folder / "fix.diff");
+    for (const char* piece :
+         {"--- a/linea.txt\n+++ b/linea.txt\n", "-pendneza, 500, 3\r\n+pendenza, 500, 3\r\n",
+          "+stazione, 1000, 12, 400, 0,0,0,0,0,0,0,0,0,0, 0,0,0, Citt\xE0\r\n"}) {
+        EXPECT_NE(diff.find(piece), std::string::npos) << piece << "\n" << diff;
+    }
+    for (const char* check : {"git apply --check fix.diff", "patch -p1 --dry-run < fix.diff"}) {
+        const CommandResult applies = run_command(in_folder + check);
+        EXPECT_EQ(applies.exit_status, 0) << check << "\n" << applies.output;
+    }
     EXPECT_EQ(read_bytes(route), route_text);
     EXPECT_EQ(read_bytes(train), train_text);
 
@@ -148,6 +163,23 @@ TEST(ScencProgram, CheckFixAppliesTheSafeFixesAndTheReportsCarryThem) {
     train_expected.replace(train_expected.find("Citt\xC3\xA0"), 6, "Citt\xE0");
     EXPECT_EQ(read_bytes(route), route_expected);
     EXPECT_EQ(read_bytes(train), train_expected);
+
+    // The diff gives the very bytes --fix writes.
+    write_bytes(route, route_text);
+    write_bytes(train, train_text);
+    ASSERT_EQ(run_command(in_folder + "git apply fix.diff").exit_status, 0);
+    EXPECT_EQ(read_bytes(route), route_expected);
+    EXPECT_EQ(read_bytes(train), train_expected);
+
+    // A signal past the track's end, which no fix mends: the dry run fails as the check would.
+    std::string beyond = train_text;
+    beyond.insert(beyond.find("[fine]"), "segnale, 90000, 2,4,0,0,0,2,1,0,0,0\r\n");
+    write_bytes(train, beyond);
+    const CommandResult left = scenc("check --fix --dry-run " + texts);
+    EXPECT_EQ(left.exit_status, 1) << left.output;
+    EXPECT_NE(left.output.find("scenc: the texts still fail the check after these fixes\n"),
+              std::string::npos)
+        << left.output;
 }
 
 // 2 whenever the check cannot run, and then nothing on standard output in any format.
@@ -353,6 +385,36 @@ TEST(ScencProgram, DumpShowsUnitsAndRefusesARenamedFile) {
                                   "(3465 bytes)\n");
 }
 
+// A folder named alone is its compiled set, whether it holds only the compiled files or the
+// texts beside them as the scenario's folder does; shown as the same files named one by one.
+TEST(ScencProgram, DumpOfAFolderShowsItsCompiledSet) {
+    CarriedScenario carried;
+    ASSERT_EQ(carried.compile("-o " + quoted(carried.folder.path())).exit_status, 0);
+    const Identity& id = carried.id;
+    const std::filesystem::path& folder = carried.folder.path();
+    const std::string named = quoted(folder / file_name::plan(id)) + " " +
+                              quoted(folder / file_name::records(id)) + " " +
+                              quoted(folder / file_name::cells(id));
+    for (const char* options : {"", "--json ", "--from 214.9 --to 215.1 "}) {
+        SCOPED_TRACE(options);
+        CommandResult whole = scenc("dump " + std::string(options) + quoted(folder));
+        EXPECT_EQ(whole.exit_status, 0) << whole.output;
+        EXPECT_EQ(whole.output, scenc("dump " + std::string(options) + named).output);
+    }
+
+    std::filesystem::create_directories(carried.edited);
+    const std::pair<std::string, std::string> refused[] = {
+        {quoted(carried.edited), carried.edited.string() + ": holds no record file (STEM_N.sim)"},
+        {quoted(folder) + " " + quoted(folder / file_name::cells(id)),
+         folder.string() + ": a folder must be given alone"},
+    };
+    for (const auto& [inputs, message] : refused) {
+        CommandResult result = scenc("dump " + inputs);
+        EXPECT_EQ(result.exit_status, 2);
+        EXPECT_EQ(result.output, "scenc: " + message + "\n");
+    }
+}
+
 TEST(ScencProgram, DiffOfTheCarriedSetAgainstOneChangedDeparture) {
     CarriedScenario carried;
     ASSERT_EQ(carried.compile("-o " + quoted(carried.out)).exit_status, 0);
@@ -404,7 +466,8 @@ TEST(ScencProgram, DiffOfTheCarriedSetWithOneSignalMoved) {
 TEST(ScencProgram, ExplainAnErrorAWarningAKeywordAndRefuseOtherNames) {
     const std::pair<std::string, std::string> explained[] = {
         {"16", "error 16: signal on a cell already taken\n"},
-        {"out-of-order", "warning out-of-order\n"},
+        {"out-of-order", "warning out-of-order: "},
+        {"file-names", "error file-names: "},
         {"stazione", "\"stazione\": station, in the train text"},
     };
     for (const auto& [name, start] : explained) {
@@ -417,6 +480,11 @@ TEST(ScencProgram, ExplainAnErrorAWarningAKeywordAndRefuseOtherNames) {
     EXPECT_EQ(unknown.exit_status, 2);
     EXPECT_EQ(unknown.output,
               "scenc explain: \"14\" is no error number, warning name or row keyword\n");
+    const CommandResult misspelt = scenc("explain out-of-ordr");
+    EXPECT_EQ(misspelt.exit_status, 2);
+    EXPECT_EQ(misspelt.output,
+              "scenc explain: \"out-of-ordr\" is no error number, warning name or row keyword; "
+              "did you mean \"out-of-order\"?\n");
 }
 
 TEST(ScencProgram, UnknownSubcommandAndExampleUnderTheAuthorsNames) {

@@ -160,6 +160,41 @@ TEST(ScencWarnings, FileNamesAndALeftOverPlan) {
     EXPECT_NE(no_plan.output.find("[-Wstale-plan]"), std::string::npos);
 }
 
+// A station without its name takes the next station's keyword as its name, and that station is
+// lost: an error of check and compile, which still writes the files the package program
+// writes; -w leaves it an error, only -Wno-row-runs-on turns it off.
+TEST(ScencWarnings, ALostRowIsAnErrorUnlessTurnedOffByName) {
+    SlippedScenario slipped;
+    std::string text = read_bytes(slipped.train);
+    const std::string name = ", MONTESILVANO\r\n";
+    ASSERT_NE(text.find(name), std::string::npos);
+    text.replace(text.find(name), name.size(), "\r\n");
+    write_bytes(slipped.train, text);
+    const std::string error = slipped.train.string() +
+                              ":37:71: error: the row 'stazione' ends on its line after 16 of its "
+                              "17 fields, so 'stazione' on the next line was read as its last "
+                              "field, and the row there is lost [row-runs-on]\n";
+    const std::string quiet = "-Wno-value-wraps -Wno-unknown-keyword ";
+    const std::tuple<std::string, int, bool> cases[] = {
+        {"check " + quiet + slipped.texts(), 1, true},
+        {"check -w " + slipped.texts(), 1, true},
+        {"compile " + quiet + slipped.texts() + " -o " + quoted(slipped.folder / "out"), 1, true},
+        {"check -Wno-row-runs-on " + quiet + slipped.texts(), 0, false},
+        {"compile -Wno-row-runs-on " + quiet + slipped.texts() + " -o " +
+             quoted(slipped.folder / "quiet"),
+         0, false},
+    };
+    for (const auto& [command, status, reported] : cases) {
+        SCOPED_TRACE(command);
+        const CommandResult result = scenc(command);
+        EXPECT_EQ(result.exit_status, status) << result.output;
+        EXPECT_EQ(result.output.find(error) != std::string::npos, reported) << result.output;
+        EXPECT_EQ(result.output.find("row-runs-on") != std::string::npos, reported);
+    }
+    EXPECT_EQ(read_bytes(slipped.folder / "out" / file_name::cells(slipped.id)),
+              read_bytes(slipped.folder / "quiet" / file_name::cells(slipped.id)));
+}
+
 }  // namespace
 }  // namespace scenario::scenc
 

@@ -20,6 +20,13 @@ std::string known_names() {
     return names;
 }
 
+// Whether -Wno-NAME turns the warning off.
+bool switched_off(std::string_view name, const WarningOptions& options) {
+    const std::string off = std::string(off_prefix) + std::string(name);
+    return std::find(options.switches.begin(), options.switches.end(), off) !=
+           options.switches.end();
+}
+
 }  // namespace
 
 void check_warning_switches(const WarningOptions& options) {
@@ -37,11 +44,18 @@ void check_warning_switches(const WarningOptions& options) {
     }
 }
 
+void make_lost_rows_errors(Diagnostics& diagnostics, const WarningOptions& options) {
+    for (Diagnostic& d : diagnostics) {
+        if (d.severity == Severity::warning && d.name == warning_name::row_runs_on &&
+            !switched_off(d.name, options)) {
+            d.severity = Severity::error;
+        }
+    }
+}
+
 bool warning_shown(const Diagnostic& warning, const WarningOptions& options) {
     if (options.silent || warning.severity != Severity::warning) return false;
-    const std::string off = std::string(off_prefix) + warning.name;
-    return std::find(options.switches.begin(), options.switches.end(), off) ==
-           options.switches.end();
+    return !switched_off(warning.name, options);
 }
 
 Diagnostics shown_warnings(const Diagnostics& diagnostics, const WarningOptions& options) {

@@ -28,6 +28,12 @@ bool warning_shown(const Diagnostic& warning, const WarningOptions& options);
 // The warnings of a list that the options let through, in their order.
 Diagnostics shown_warnings(const Diagnostics& diagnostics, const WarningOptions& options);
 
+// The warnings about a row the compile loses because it cannot be read as written (a short row
+// that took the next row's keyword as its last field) become errors, without an error number:
+// the package program compiles on without the row, and check and compile fail. -Wno-NAME
+// leaves them warnings, which it then silences.
+void make_lost_rows_errors(Diagnostics& diagnostics, const WarningOptions& options);
+
 // True when the shown warnings should fail the command.
 bool warnings_fail(const Diagnostics& shown, const WarningOptions& options);
 

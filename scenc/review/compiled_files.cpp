@@ -161,6 +161,15 @@ CompiledScenario load_compiled_folder(const std::filesystem::path& folder,
     return load_named(names_in_folder(folder, identity));
 }
 
+std::vector<std::filesystem::path> compiled_folder_files(const std::filesystem::path& folder) {
+    const CompiledFileNames names = names_in_folder(folder, std::nullopt);
+    std::vector<std::filesystem::path> files;
+    for (const auto& name : {names.plan, names.records, names.cells}) {
+        if (name) files.push_back(*name);
+    }
+    return files;
+}
+
 void refuse_mixed_set(const CompiledScenario& scenario) {
     const Plan& plan = scenario.plan;
     const std::vector<TrackCell>& cells = scenario.model.cells;

@@ -50,6 +50,10 @@ struct CompiledScenario {
 CompiledScenario load_compiled_folder(const std::filesystem::path& folder,
                                       const std::optional<Identity>& identity = std::nullopt);
 
+// The files of the compiled set in one folder, found as load_compiled_folder finds them: the
+// plan file when present, then the record file and the cell file.
+std::vector<std::filesystem::path> compiled_folder_files(const std::filesystem::path& folder);
+
 // The compile sizes the cells from the plan's points, one cell per 50 m: a plan and a cell file
 // of two compiles side by side would be drawn as one line that is neither. UsageProblem then.
 void refuse_mixed_set(const CompiledScenario& scenario);

@@ -394,15 +394,29 @@ DumpedFile dump_file(const std::filesystem::path& path, const CellSelection& sel
     return dumped;
 }
 
+// The files named, or those of the compiled set in a folder named alone.
+std::vector<std::filesystem::path> files_to_dump(const std::vector<std::filesystem::path>& named) {
+    std::error_code ignored;
+    if (named.size() == 1 && std::filesystem::is_directory(named.front(), ignored)) {
+        return compiled_folder_files(named.front());
+    }
+    for (const auto& path : named) {
+        if (std::filesystem::is_directory(path, ignored)) {
+            throw UsageProblem(path.string() + ": a folder must be given alone");
+        }
+    }
+    return named;
+}
+
 }  // namespace
 
 int run_dump(const DumpRequest& request, std::ostream& out, std::ostream& err) {
+    std::vector<std::filesystem::path> files;
     std::vector<DumpedFile> dumped;
     const int status = report_problems(err, [&] {
         const CellSelection selection{request.all_cells, request.stretch, request.raw};
-        for (const auto& path : request.files) {
-            dumped.push_back(dump_file(path, selection, request.files));
-        }
+        files = files_to_dump(request.files);
+        for (const auto& path : files) dumped.push_back(dump_file(path, selection, files));
         return 0;
     });
     if (status != 0) return status;
@@ -414,7 +428,7 @@ int run_dump(const DumpRequest& request, std::ostream& out, std::ostream& err) {
     }
     for (std::size_t i = 0; i < dumped.size(); ++i) {
         if (i > 0) out << "\n";
-        out << terminal_text(request.files[i].string()) << ": " << dumped[i].heading << "\n"
+        out << terminal_text(files[i].string()) << ": " << dumped[i].heading << "\n"
             << terminal_text(dumped[i].text, true);
     }
     return 0;

@@ -2,7 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+#include <string>
+
+#include "compiler/decoded_values.h"
+#include "compiler/identity.h"
 #include "compiler/test_models.h"
+#include "scenc/common/units.h"
+#include "scenc/review/scenario_view.h"
+#include "sources/line_table.h"
+#include "sources/route_text.h"
+#include "sources/train_text.h"
 
 namespace scenario::scenc {
 namespace {
@@ -37,6 +48,51 @@ TEST(ScencDump, RecordTableFoldsClearedRecordsAndNamesRoles) {
     EXPECT_NE(table.find("S. BENEDETTO \xC3\x88\n"), std::string::npos);  // shown as UTF-8
     EXPECT_NE(table.find("sign board"), std::string::npos);
     EXPECT_NE(table.find("train identity"), std::string::npos);
+}
+
+// Every approach mark of the carried set is labelled with a row that marks that cell with that
+// byte: a station with the stop cell `step` cells after it, or a signal `2 * step` cells after.
+TEST(ScencDump, EveryApproachMarkNamesTheRowItBelongsTo) {
+    const std::vector<std::string> train = dati_treno(carried_identity()).lines;
+    const testing::Compile run = testing::compile(
+        line_table_bytes(dati_linea(carried_identity()).lines), line_table_bytes(train));
+    const std::vector<TrackCell>& cells = run.model.cells;
+    // The labels each row would give the cells it marks, with the byte it writes there.
+    std::map<std::pair<std::size_t, int>, std::set<std::string>> owners;
+    const auto stations = std::count_if(train.begin(), train.end(), [](const std::string& line) {
+        return line.starts_with("stazione");
+    });
+    for (int i = 1; i <= stations; ++i) {
+        const std::int64_t stop =
+            cell_at(run.model.records[static_cast<std::size_t>(i)].zone_end, -1.0);
+        for (int step = 1; step <= 4; ++step) {
+            owners[{static_cast<std::size_t>(stop - step), 80 + step}].insert(
+                "approach " + std::to_string(step) + " of the station stop in cell " +
+                std::to_string(stop));
+        }
+    }
+    for (std::size_t s = 0; s < cells.size(); ++s) {
+        if (cells[s].kind != cell_kind::signal) continue;
+        const std::string at = units::km_and_metres(s * 50 - 50);
+        for (int step = 1; step <= 4; ++step) {
+            owners[{s - 2 * static_cast<std::size_t>(step),
+                    static_cast<int>(signal_sides(cells[s])) * 10 + step}]
+                .insert("approach " + std::to_string(step) + " of the signal at " + at + " (cell " +
+                        std::to_string(s) + ")");
+        }
+    }
+    int station_marks = 0;
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+        const std::optional<std::string> label = approach_text(cells, c);
+        if (cells[c].approach == 0) continue;
+        ASSERT_TRUE(label) << c;
+        const auto owner = owners.find({c, cells[c].approach});
+        ASSERT_NE(owner, owners.end()) << "cell " << c << ": " << *label;
+        EXPECT_TRUE(owner->second.contains(*label)) << "cell " << c << ": " << *label;
+        station_marks += label->find("station") != std::string::npos;
+    }
+    // Stations that stop mark their approach; the carried set has many.
+    EXPECT_GT(station_marks, stations);
 }
 
 TEST(ScencDump, CellTableListsCellsWithAFeatureOrAll) {
@@ -151,9 +207,9 @@ TEST(ScencDump, CellsShowTheRowFieldsTheirValuesPack) {
         cell_kind::signal, 41, 11, 0, 8, 0, 0, 0, 31, 100, 100};  // 2, 4 1 0 / 2, 1 1 0
     model.cells[4].approach = 84;                                 // 8 cells before
     model.cells[5] = {cell_kind::speed_boards, 2828, 1200, 3232, 21, 0, 0, 0, 31, 100, 100};
-    model.cells[17] = {cell_kind::station_stop, 1, 0, 0, 0, 0, 0, 0, 31, 100, 100};
-    model.cells[15].approach = 81;  // the cell before the one before the stop
-    model.cells[16] = {cell_kind::code_change, 180, 0, 0, 0, 0, 0, 0, 31, 100, 100};
+    model.cells[16] = {cell_kind::station_stop, 1, 0, 0, 0, 0, 0, 0, 31, 100, 100};
+    model.cells[15].approach = 81;  // the cell before the stop
+    model.cells[17] = {cell_kind::code_change, 180, 0, 0, 0, 0, 0, 0, 31, 100, 100};
     const struct {
         std::size_t cell;
         const char* values;
@@ -163,8 +219,8 @@ TEST(ScencDump, CellsShowTheRowFieldsTheirValuesPack) {
         {5,
          "vas 140 km/h, vbs 60 km/h, vcs 160 km/h, strisces 2, vad 140 km/h, vbd 0 km/h, "
          "vcd 160 km/h, strisced 1,"},
-        {15, "approach 1 of the station stop in cell 17"},
-        {16, "value 180,"},
+        {15, "approach 1 of the station stop in cell 16"},
+        {17, "value 180,"},
     };
     CellSelection selection{.all = true, .stretch = {}};
     const std::string table = cells_table(model.cells, selection);

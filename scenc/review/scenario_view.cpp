@@ -306,8 +306,8 @@ std::optional<std::string> approach_text(const std::vector<TrackCell>& cells, st
         return "approach " + step + " of the signal at " + units::km_and_metres(*written) +
                " (cell " + std::to_string(signal) + ")";
     }
-    // A station marks the four cells before the one before its stop cell with 81 to 84.
-    const std::size_t stop = mark ? index + static_cast<std::size_t>(mark->step) + 1 : 0;
+    // A station marks the four cells before its stop cell with 81 to 84, the nearest first.
+    const std::size_t stop = mark ? index + static_cast<std::size_t>(mark->step) : 0;
     if (mark && mark->sides == 8 && stop < cells.size() &&
         cells[stop].kind == cell_kind::station_stop) {
         return "approach " + step + " of the station stop in cell " + std::to_string(stop);
