@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <ostream>
+#include <tuple>
 
 #include "compiler/check.h"
 #include "compiler/driver.h"
@@ -19,6 +20,7 @@
 #include "compiler/windows_1252.h"
 #include "io/exit_status.h"
 #include "io/file_output.h"
+#include "io/file_rewrite.h"
 #include "io/output_folder_lock.h"
 #include "scenc/common/identity_from_names.h"
 #include "scenc/common/input_files.h"
@@ -57,23 +59,34 @@ Identity identity_or_swap_advice(const CompileRequest& request) {
 
 // Without a "[generale]" field the train parser reads no row at all, so a file of another
 // format would compile as a train without stations or signals: refuse it instead.
-std::string read_train_text(const std::filesystem::path& path) {
-    std::string text = read_scenario_text(path);
+std::string read_train_text(const std::filesystem::path& path, FileIdentity& identity) {
+    std::string text = read_scenario_text(path, &identity);
     if (!opens_general_block(text)) {
         throw UsageProblem(path.string() + ": not a train text (it has no [generale])");
     }
     return text;
 }
 
-// Both texts, named by their paths as the author typed them.
+// Both texts, named by their paths as the author typed them, and the files they were read from.
 struct RequestTexts {
     SourceText route;
     SourceText train;
+    FileIdentity route_file;
+    FileIdentity train_file;
 };
 
+// One file given as both texts would be read as a route and as a train, and a fix made to
+// one reading would be written over the other.
 RequestTexts read_texts(const CompileRequest& request) {
-    return {{request.route.string(), read_scenario_text(request.route)},
-            {request.train.string(), read_train_text(request.train)}};
+    RequestTexts texts;
+    texts.route = {request.route.string(), read_scenario_text(request.route, &texts.route_file)};
+    texts.train = {request.train.string(), read_train_text(request.train, texts.train_file)};
+    if (texts.route_file == texts.train_file) {
+        throw UsageProblem(request.route.string() + " and " + request.train.string() +
+                           " are the same file; give the route text first and the train text "
+                           "second");
+    }
+    return texts;
 }
 
 // A problem of the files' names that would stop compile: an error of the check, though it
@@ -109,15 +122,15 @@ Identity identity_for_check(const CompileRequest& request, Diagnostics& problems
     const std::string any_number = request.train_number.value_or("0");
     std::optional<std::string> stem = request.stem;
     try {
-        stem = identity_from_names(request.route, request.train, request.stem, any_number)
-                   .route_stem;
+        stem =
+            identity_from_names(request.route, request.train, request.stem, any_number).route_stem;
     } catch (const UsageProblem& problem) {
         problems.push_back(file_name_problem(request.route, problem));
     }
     const std::string any_stem = stem.value_or(stem_a_train_name_suggests(request.train));
     try {
-        check_usable_identity(identity_from_names(request.route, request.train, any_stem,
-                                                  request.train_number));
+        check_usable_identity(
+            identity_from_names(request.route, request.train, any_stem, request.train_number));
     } catch (const UsageProblem& problem) {
         problems.push_back(file_name_problem(request.train, problem));
     }
@@ -309,8 +322,9 @@ RequestTexts apply_safe_fixes(const CheckRequest& request, const RequestTexts& r
                               const Diagnostics& diagnostics, std::ostream& out,
                               std::ostream& err) {
     RequestTexts fixed = read;
-    for (auto [text, path] : {std::pair{&fixed.route, request.texts.route},
-                              std::pair{&fixed.train, request.texts.train}}) {
+    for (auto [text, path, file] :
+         {std::tuple{&fixed.route, request.texts.route, read.route_file},
+          std::tuple{&fixed.train, request.texts.train, read.train_file}}) {
         const EditedText edited =
             apply_edits(text->text, safe_edits_for(diagnostics, text->display_name));
         if (edited.applied.empty()) continue;
@@ -318,9 +332,10 @@ RequestTexts apply_safe_fixes(const CheckRequest& request, const RequestTexts& r
             out << unified_diff(text->display_name, text->text, edited.applied);
             continue;
         }
-        write_file_replacing(path, edited.text);
-        err << "fixed " << edited.applied.size() << (edited.applied.size() == 1 ? " place" : " places")
-            << " in " << text->display_name << "\n";
+        rewrite_in_place(path, file, edited.text);
+        err << "fixed " << edited.applied.size()
+            << (edited.applied.size() == 1 ? " place" : " places") << " in "
+            << text->display_name << "\n";
         text->text = edited.text;
     }
     return fixed;
@@ -334,7 +349,8 @@ int run_check(const CheckRequest& request, std::ostream& out, std::ostream& err)
         const Identity id = identity_for_check(files, file_problems);
         RequestTexts read = read_texts(files);
         if (request.fix) {
-            const CheckResult before = check_scenario(read.route, read.train, id, {.max_errors = 0});
+            const CheckResult before =
+                check_scenario(read.route, read.train, id, {.max_errors = 0});
             read = apply_safe_fixes(request, read, before.diagnostics, out, err);
             if (request.dry_run) return exit_status::clean;
         }
