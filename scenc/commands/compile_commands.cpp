@@ -24,6 +24,7 @@
 #include "io/output_folder_lock.h"
 #include "scenc/common/identity_from_names.h"
 #include "scenc/common/input_files.h"
+#include "scenc/common/terminal_text.h"
 #include "scenc/reports/error_report.h"
 #include "scenc/reports/warning_options.h"
 #include "scenc/review/scenario_view.h"
@@ -238,7 +239,7 @@ void lock_output_folder(const CompileRequest& request, std::optional<OutputFolde
                         std::ostream& err) {
     if (lock) return;
     lock.emplace(request.output_folder);
-    for (const std::string& note : lock->notes()) err << note << "\n";
+    for (const std::string& note : lock->notes()) err << terminal_text(note) << "\n";
 }
 
 // Shows a clean compile's warnings, or, when the compile stopped or ended with an error,
@@ -272,9 +273,9 @@ int write_outcome(const CompileRequest& request, const Identity& id,
     for (const std::string& note : write_files_together(
              request.output_folder,
              compiled_files_by_name(id, compiled.model, compiled.outcome.files), &*lock)) {
-        err << note << "\n";
+        err << terminal_text(note) << "\n";
     }
-    for (const auto& path : output_paths(request, id)) out << "wrote " << path.string() << "\n";
+    for (const auto& path : output_paths(request, id)) out << wrote_line(path);
     return compiled.report.empty() ? exit_status::clean : exit_status::scenario_error;
 }
 
@@ -335,7 +336,7 @@ RequestTexts apply_safe_fixes(const CheckRequest& request, const RequestTexts& r
         rewrite_in_place(path, file, edited.text);
         err << "fixed " << edited.applied.size()
             << (edited.applied.size() == 1 ? " place" : " places") << " in "
-            << text->display_name << "\n";
+            << terminal_text(text->display_name) << "\n";
         text->text = edited.text;
     }
     return fixed;

@@ -14,6 +14,7 @@
 #include "io/file_rewrite.h"
 #include "scenc/commands/subcommand.h"
 #include "scenc/common/input_files.h"
+#include "scenc/common/terminal_text.h"
 #include "scenc/lsp/language_server.h"
 
 namespace scenario::scenc {
@@ -72,7 +73,7 @@ int format_file(const FmtRequest& request, const std::filesystem::path& file, st
     const std::string formatted =
         formatted_scenario_text(text, file.string(), first_place_of(file, text));
     if (formatted == text) return 0;
-    if (request.check) out << file.string() << '\n';
+    if (request.check) out << terminal_text(file.string()) << '\n';
     if (request.diff) out << unified_diff(file.string(), text, formatted);
     if (request.check || request.diff) return request.check ? unformatted_status : 0;
     rewrite_in_place(file, read, formatted);
