@@ -95,8 +95,9 @@ std::int64_t cell_offset(std::int32_t number) {
 
 class FixFinder {
   public:
-    FixFinder(const SourceText& route, const SourceText& train, const Model& model)
-        : route_(route), train_(train), model_(model) {}
+    FixFinder(const SourceText& route, const SourceText& train, const Model& model,
+              bool keywords_unsure)
+        : route_(route), train_(train), model_(model), keywords_unsure_(keywords_unsure) {}
 
     std::vector<Fix> fixes_for(const Diagnostic& d) {
         const SourceText* source = text_of(d.location.file);
@@ -150,7 +151,16 @@ class FixFinder {
     }
 
     std::vector<Fix> warning_fixes(const Diagnostic& d, const PlacedField& field, bool in_train) {
-        if (d.name == warning_name::unknown_keyword) return nearest_keyword(d, field, in_train);
+        if (d.name == warning_name::unknown_keyword) {
+            std::vector<Fix> fixes = nearest_keyword(d, field, in_train);
+            // While the route length row is missing, the one keyword worth offering is its own.
+            const std::string_view length_keyword =
+                row_grammar[static_cast<std::size_t>(RowKind::route_length)].keyword;
+            const bool names_length_row = !fixes.empty() && !fixes[0].edits.empty() &&
+                                          fixes[0].edits[0].replacement == length_keyword;
+            if (keywords_unsure_ && !names_length_row) return {};
+            return fixes;
+        }
         if (d.name == warning_name::text_encoding) return windows_1252_spelling(field);
         if (d.name == warning_name::value_wraps) return value_kept(field, in_train);
         // A speed off its 5 km/h steps: the nearest step, which is what the simulator sees of a
@@ -470,6 +480,7 @@ class FixFinder {
     const SourceText& route_;
     const SourceText& train_;
     const Model& model_;
+    const bool keywords_unsure_;
     LineFinder route_lines_;
     LineFinder train_lines_;
     std::set<std::int64_t> claimed_;
@@ -479,7 +490,14 @@ class FixFinder {
 
 void attach_fixes(Diagnostics& diagnostics, const SourceText& route, const SourceText& train,
                   const Model& model) {
-    FixFinder finder(route, train, model);
+    // A route text without its length row may be no route text at all (a train text given
+    // twice, or the texts swapped): its rows were read by the wrong grammar, so a keyword near
+    // to one of them says nothing of what the author meant, unless it is the length row's.
+    const bool keywords_unsure =
+        std::any_of(diagnostics.begin(), diagnostics.end(), [](const Diagnostic& d) {
+            return d.number == error_number::no_route_length && d.severity == Severity::error;
+        });
+    FixFinder finder(route, train, model, keywords_unsure);
     for (Diagnostic& diagnostic : diagnostics) diagnostic.fixes = finder.fixes_for(diagnostic);
 }
 

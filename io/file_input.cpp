@@ -47,7 +47,7 @@ std::string size_in_mib(std::uintmax_t bytes) {
 }
 
 std::optional<std::string> read_whole_file(const std::filesystem::path& path,
-                                           std::uintmax_t largest) {
+                                           std::uintmax_t largest, FileIdentity* identity) {
     // O_NONBLOCK: opening a FIFO waits for a writer otherwise; a regular file ignores it.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
@@ -63,6 +63,7 @@ std::optional<std::string> read_whole_file(const std::filesystem::path& path,
                           kind == "not a regular file" ? kind : kind + ", not a regular file");
     }
     if (static_cast<std::uintmax_t>(info.st_size) > largest) throw too_large(path, largest);
+    if (identity != nullptr) *identity = {info.st_dev, info.st_ino};
     std::string content;
     content.reserve(static_cast<std::size_t>(info.st_size));
     char block[1 << 16];

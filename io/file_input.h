@@ -2,6 +2,8 @@
 // file: a scenario folder may hold a link to a device or a FIFO.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -18,6 +20,14 @@ constexpr std::uintmax_t largest_text_file = std::uintmax_t{16} << 20;
 // track past the end, holds 1,007,001 points of 20 bytes, some 20 MB.
 constexpr std::uintmax_t largest_compiled_file = std::uintmax_t{32} << 20;
 
+// Which file a name stood for when it was read: the same device and inode is the same file,
+// whatever names lead to it.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
 // A file left unread because of what it is: not a regular file (a folder, a FIFO, a device),
 // or larger than the reader takes. what() tells why in a few words.
 class RefusedFile : public SystemFailure {
@@ -33,9 +43,10 @@ class RefusedFile : public SystemFailure {
 // exist. The file is opened without waiting (a FIFO without a writer does not block) and
 // refused with RefusedFile, before any byte is read, when it is no regular file or is larger;
 // a file that grows past `largest` while it is read is refused too. Throws SystemFailure when
-// it exists but cannot be read.
+// it exists but cannot be read. `identity`, when given, receives the identity of the file read.
 std::optional<std::string> read_whole_file(const std::filesystem::path& path,
-                                           std::uintmax_t largest);
+                                           std::uintmax_t largest,
+                                           FileIdentity* identity = nullptr);
 
 // "16 MiB": a size limit as the messages give it.
 std::string size_in_mib(std::uintmax_t bytes);

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <ostream>
+#include <tuple>
 
 #include "compiler/check.h"
 #include "compiler/driver.h"
@@ -19,6 +20,7 @@
 #include "compiler/windows_1252.h"
 #include "io/exit_status.h"
 #include "io/file_output.h"
+#include "io/file_rewrite.h"
 #include "io/output_folder_lock.h"
 #include "scenc/common/identity_from_names.h"
 #include "scenc/common/input_files.h"
@@ -38,23 +40,34 @@ Identity identity_for(const CompileRequest& request) {
 
 // Without a "[generale]" field the train parser reads no row at all, so a file of another
 // format would compile as a train without stations or signals: refuse it instead.
-std::string read_train_text(const std::filesystem::path& path) {
-    std::string text = read_scenario_text(path);
+std::string read_train_text(const std::filesystem::path& path, FileIdentity& identity) {
+    std::string text = read_scenario_text(path, &identity);
     if (!opens_general_block(text)) {
         throw UsageProblem(path.string() + ": not a train text (it has no [generale])");
     }
     return text;
 }
 
-// Both texts, named by their paths as the author typed them.
+// Both texts, named by their paths as the author typed them, and the files they were read from.
 struct RequestTexts {
     SourceText route;
     SourceText train;
+    FileIdentity route_file;
+    FileIdentity train_file;
 };
 
+// One file given as both texts would be read as a route and as a train, and a fix made to
+// one reading would be written over the other.
 RequestTexts read_texts(const CompileRequest& request) {
-    return {{request.route.string(), read_scenario_text(request.route)},
-            {request.train.string(), read_train_text(request.train)}};
+    RequestTexts texts;
+    texts.route = {request.route.string(), read_scenario_text(request.route, &texts.route_file)};
+    texts.train = {request.train.string(), read_train_text(request.train, texts.train_file)};
+    if (texts.route_file == texts.train_file) {
+        throw UsageProblem(request.route.string() + " and " + request.train.string() +
+                           " are the same file; give the route text first and the train text "
+                           "second");
+    }
+    return texts;
 }
 
 // A problem of the files' names that would stop compile: an error of the check, though it
@@ -254,7 +267,7 @@ void lock_output_folder(const CompileRequest& request, std::optional<OutputFolde
                         std::ostream& err) {
     if (lock) return;
     lock.emplace(request.output_folder);
-    for (const std::string& note : lock->notes()) err << note << "\n";
+    for (const std::string& note : lock->notes()) err << terminal_text(note) << "\n";
 }
 
 // Whether the compile lost a row the options do not silence: the compile's own warnings about
@@ -298,9 +311,9 @@ int write_outcome(const CompileRequest& request, const Identity& id,
     for (const std::string& note : write_files_together(
              request.output_folder,
              compiled_files_by_name(id, compiled.model, compiled.outcome.files), &*lock)) {
-        err << note << "\n";
+        err << terminal_text(note) << "\n";
     }
-    for (const auto& path : output_paths(request, id)) out << "wrote " << path.string() << "\n";
+    for (const auto& path : output_paths(request, id)) out << wrote_line(path);
     return compiled.report.empty() ? exit_status::clean : exit_status::scenario_error;
 }
 
@@ -313,18 +326,19 @@ RequestTexts apply_safe_fixes(const CheckRequest& request, const RequestTexts& r
                               const Diagnostics& diagnostics, std::ostream& out,
                               std::ostream& err) {
     RequestTexts fixed = read;
-    for (auto [text, path] : {std::pair{&fixed.route, request.texts.route},
-                              std::pair{&fixed.train, request.texts.train}}) {
+    for (auto [text, path, file] :
+         {std::tuple{&fixed.route, request.texts.route, read.route_file},
+          std::tuple{&fixed.train, request.texts.train, read.train_file}}) {
         const EditedText edited =
             apply_edits(text->text, safe_edits_for(diagnostics, text->display_name));
         if (edited.applied.empty()) continue;
         if (request.dry_run) {
             out << unified_diff(text->display_name, text->text, edited.text);
         } else {
-            write_file_replacing(path, edited.text);
+            rewrite_in_place(path, file, edited.text);
             err << "fixed " << edited.applied.size()
                 << (edited.applied.size() == 1 ? " place" : " places") << " in "
-                << text->display_name << "\n";
+                << terminal_text(text->display_name) << "\n";
         }
         text->text = edited.text;
     }

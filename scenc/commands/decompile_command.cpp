@@ -11,7 +11,9 @@
 #include "io/exit_status.h"
 #include "io/file_output.h"
 #include "scenc/commands/subcommand.h"
+#include "scenc/common/identity_from_names.h"
 #include "scenc/common/input_files.h"
+#include "scenc/common/terminal_text.h"
 
 namespace scenario::scenc {
 namespace {
@@ -62,12 +64,6 @@ CompiledSet read_compiled_set(const std::vector<std::string>& inputs) {
     return {std::move(plan), std::move(*records), std::move(*cells)};
 }
 
-// A stem or train number that cannot name a file in the output folder.
-bool unusable_in_a_name(const std::string& part) {
-    return part.empty() || part == "." || part == ".." ||
-           part.find_first_of(std::string("/\0", 2)) != std::string::npos;
-}
-
 int run_decompile(const DecompileRequest& request, std::ostream& out, std::ostream& err) {
     const CompiledSet set = read_compiled_set(request.inputs);
     DecompiledScenario texts;
@@ -76,8 +72,8 @@ int run_decompile(const DecompileRequest& request, std::ostream& out, std::ostre
     } catch (const CompiledFileError& e) {
         throw UsageProblem(std::string("the compiled files do not have their layout: ") + e.what());
     }
-    if (unusable_in_a_name(texts.identity.route_stem) ||
-        unusable_in_a_name(texts.identity.train_number)) {
+    if (!usable_in_file_name(texts.identity.route_stem) ||
+        !usable_in_file_name(texts.identity.train_number)) {
         throw UsageProblem("the record file's route stem or train number cannot name a file");
     }
     make_output_folder(request.output_folder);
@@ -88,15 +84,15 @@ int run_decompile(const DecompileRequest& request, std::ostream& out, std::ostre
     prepare_output_file(train);
     for (const std::string& note :
          write_files_together({{route, texts.route_text}, {train, texts.train_text}})) {
-        err << note << "\n";
+        err << terminal_text(note) << "\n";
     }
-    out << "wrote " << route.string() << "\nwrote " << train.string() << "\n";
+    out << wrote_line(route) << wrote_line(train);
     if (texts.plan_option == 0) out << "compile them with --no-plan\n";
     if (texts.problem.empty()) return exit_status::clean;
     err << "scenc decompile: "
         << (texts.no_text_gives ? "no text gives these files: "
                                 : "the texts written do not give these files back: ")
-        << texts.problem << "\n";
+        << terminal_text(texts.problem) << "\n";
     return exit_status::scenario_error;
 }
 

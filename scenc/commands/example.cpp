@@ -10,6 +10,7 @@
 #include "io/file_output.h"
 #include "scenc/common/identity_from_names.h"
 #include "scenc/common/input_files.h"
+#include "scenc/common/terminal_text.h"
 #include "sources/line_table.h"
 #include "sources/notes.h"
 #include "sources/route_text.h"
@@ -71,7 +72,7 @@ int run_example(const ExampleRequest& request, std::ostream& out, std::ostream& 
         for (const ExampleFile& file : files) {
             std::filesystem::path path = request.folder / file.document.file_name;
             write_file_replacing(path, example_bytes(file));
-            out << "wrote " << path.string() << "\n";
+            out << wrote_line(path);
         }
         return 0;
     });

@@ -11,9 +11,10 @@
 
 #include "compiler/formatter.h"
 #include "compiler/row_scanner.h"
-#include "io/file_output.h"
+#include "io/file_rewrite.h"
 #include "scenc/commands/subcommand.h"
 #include "scenc/common/input_files.h"
+#include "scenc/common/terminal_text.h"
 #include "scenc/lsp/language_server.h"
 
 namespace scenario::scenc {
@@ -67,18 +68,15 @@ struct FmtRequest {
 
 // One file: rewritten in place when its layout changes, unless only checked or shown.
 int format_file(const FmtRequest& request, const std::filesystem::path& file, std::ostream& out) {
-    const std::string text = read_scenario_text(file);
+    FileIdentity read{};
+    const std::string text = read_scenario_text(file, &read);
     const std::string formatted =
         formatted_scenario_text(text, file.string(), first_place_of(file, text));
     if (formatted == text) return 0;
-    if (request.check) out << file.string() << '\n';
+    if (request.check) out << terminal_text(file.string()) << '\n';
     if (request.diff) out << unified_diff(file.string(), text, formatted);
     if (request.check || request.diff) return request.check ? unformatted_status : 0;
-    // A link stays a link: the file it names is replaced, and keeps its permissions.
-    const std::filesystem::path target = std::filesystem::canonical(file);
-    const std::filesystem::perms permissions = std::filesystem::status(target).permissions();
-    write_file_replacing(target, formatted);
-    std::filesystem::permissions(target, permissions);
+    rewrite_in_place(file, read, formatted);
     return 0;
 }
 
@@ -93,8 +91,10 @@ class FmtCommand : public Subcommand {
         command.add_flag("--diff", request_.diff,
                          "write nothing; show the changes as a unified diff");
         command.footer(
+            "A changed file is rewritten through a link, keeping its mode, owner and group; a\n"
+            "read-only file, or one whose owner cannot be kept, is not rewritten.\n"
             "Exit status: 0 done; 1 with --check, a file is not laid out; 2 a file cannot be "
-            "read; 3 cannot write.");
+            "read; 3 cannot write (a read-only file among them).");
     }
 
     int run(std::ostream& out, std::ostream& err) override {

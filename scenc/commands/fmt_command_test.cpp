@@ -1,9 +1,13 @@
-// End-to-end runs of scenc fmt: rewriting in place, --check and --diff.
+// End-to-end runs of scenc fmt (rewriting in place, --check and --diff), and of the rewrites in
+// place that fmt and check --fix share.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "io/test_support.h"
 #include "scenc/commands/program_test_support.h"
@@ -100,6 +104,114 @@ TEST(ScencFmt, AFileThatCannotBeReadIsOneLineAndTheOthersAreStillDone) {
     EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
     EXPECT_NE(run.output.find("missing.txt"), std::string::npos) << run.output;
     EXPECT_EQ(read_bytes(texts.loose), laid_out_train);
+}
+
+// A text of each kind with something for each rewrite to change: a train text fmt lays out, a
+// route text with a keyword slip check --fix mends.
+struct Rewrite {
+    std::string command;  // run with the text's path in place of FILE
+    std::string file;
+    std::string before;
+    std::string after;
+};
+
+std::vector<Rewrite> rewrites(const TemporaryFolder& folder) {
+    const std::string route = "[generale]\r\nlunghezza percorso, 10000\r\n[tracciato]\r\n";
+    const std::string train = quoted(folder / "X_1-.txt");
+    write_bytes(folder / "X_1-.txt", "[generale]\r\nvelocita, 0, 100\r\n[fine]\r\n");
+    return {{"fmt FILE", "a-.txt", loose_train, laid_out_train},
+            {"check --fix --stem X --train-number 1 FILE " + train, "X_linea.txt",
+             route + "pendneza, 500, 3\r\n[fine]\r\n", route + "pendenza, 500, 3\r\n[fine]\r\n"}};
+}
+
+CommandResult run_rewrite(const Rewrite& rewrite, const std::filesystem::path& path,
+                          const std::string& runner = "") {
+    std::string command = rewrite.command;
+    command.replace(command.find("FILE"), 4, quoted(path));
+    if (runner.empty()) return scenc(command);
+    return scenario::testing::run_command(runner + " " + quoted(SCENC_PROGRAM) + " " + command);
+}
+
+// Both rewrites write through a link, as editors do, and leave a read-only text alone with
+// one line that says so.
+TEST(ScencRewrite, BothWriteThroughALinkAndRefuseAReadOnlyText) {
+    TemporaryFolder folder{"scenc-rewrite"};
+    for (const Rewrite& rewrite : rewrites(folder)) {
+        SCOPED_TRACE(rewrite.command);
+        const std::filesystem::path text = folder / rewrite.file;
+        const std::filesystem::path link = folder / ("link-" + rewrite.file);
+        write_bytes(text, rewrite.before);
+        std::filesystem::create_symlink(rewrite.file, link);
+        const CommandResult through = run_rewrite(rewrite, link);
+        EXPECT_EQ(through.exit_status, 0) << through.output;
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        EXPECT_EQ(read_bytes(text), rewrite.after);
+
+        write_bytes(text, rewrite.before);
+        ASSERT_EQ(::chmod(text.c_str(), 0444), 0);
+        const CommandResult refused = run_rewrite(rewrite, text);
+        EXPECT_EQ(refused.exit_status, 3);
+        EXPECT_EQ(refused.output, "scenc: " + text.string() + ": read-only: not rewritten\n");
+        EXPECT_EQ(read_bytes(text), rewrite.before);
+    }
+}
+
+// Run by root, each rewrite leaves another user's private text that user's; run as that
+// user, neither takes a text of root's from root, though the folder lets them replace it.
+TEST(ScencRewrite, BothKeepTheOwnerOrRefuse) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving files to other users needs root";
+    TemporaryFolder folder{"scenc-rewrite"};
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
+    for (const Rewrite& rewrite : rewrites(folder)) {
+        SCOPED_TRACE(rewrite.command);
+        const std::filesystem::path text = folder / rewrite.file;
+        write_bytes(text, rewrite.before);
+        ASSERT_EQ(::chown(text.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chmod(text.c_str(), 0600), 0);
+        EXPECT_EQ(run_rewrite(rewrite, text).exit_status, 0);
+        struct stat after {};
+        ASSERT_EQ(::stat(text.c_str(), &after), 0);
+        EXPECT_EQ(read_bytes(text), rewrite.after);
+        EXPECT_EQ(after.st_mode & 07777, 0600u);
+        EXPECT_EQ(after.st_uid, 65534u);
+        EXPECT_EQ(after.st_gid, 65534u);
+
+        write_bytes(text, rewrite.before);
+        ASSERT_EQ(::chown(text.c_str(), 0, 0), 0);
+        ASSERT_EQ(::chmod(text.c_str(), 0666), 0);
+        ASSERT_EQ(::chmod((folder / "X_1-.txt").c_str(), 0666), 0);
+        const CommandResult refused =
+            run_rewrite(rewrite, text, "setpriv --reuid=65534 --regid=65534 --clear-groups");
+        EXPECT_EQ(refused.exit_status, 3) << refused.output;
+        EXPECT_NE(refused.output.find(text.string() + ": owned by a user or group"),
+                  std::string::npos)
+            << refused.output;
+        ASSERT_EQ(::stat(text.c_str(), &after), 0);
+        EXPECT_EQ(read_bytes(text), rewrite.before);
+        EXPECT_EQ(after.st_uid, 0u);
+    }
+}
+
+// One file given as both texts, by one name or by two, is refused before anything is read
+// as the other kind: no fix is offered, nothing is written.
+TEST(ScencRewrite, OneFileGivenAsBothTextsIsRefused) {
+    TemporaryFolder folder{"scenc-rewrite"};
+    const std::string train = "[generale]\r\naderenza, 0, 100\r\nvelocita, 0, 100\r\n[fine]\r\n";
+    const std::filesystem::path text = folder / "X_1-.txt";
+    write_bytes(text, train);
+    std::filesystem::create_symlink("X_1-.txt", folder / "other.txt");
+    for (const std::string& command :
+         {"check --fix --dry-run " + quoted(text) + " " + quoted(text),
+          "check --fix " + quoted(folder / "other.txt") + " " + quoted(text),
+          "compile --stem X --train-number 1 -o " + quoted(folder.path()) + " " + quoted(text) +
+              " " + quoted(text)}) {
+        SCOPED_TRACE(command);
+        const CommandResult run = scenc(command);
+        EXPECT_EQ(run.exit_status, 2) << run.output;
+        EXPECT_NE(run.output.find("are the same file"), std::string::npos) << run.output;
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+    }
+    EXPECT_EQ(read_bytes(text), train);
 }
 
 }  // namespace

@@ -137,6 +137,10 @@ std::string train_naming(std::string train, const std::string& name) {
     return train;
 }
 
+// A folder name holding a line end, escape sequences and a C1 control (as UTF-8, so that JSON
+// can give it back).
+const std::string odd_folder_name = "line\nend \x1b[2J\x1b]0;title\x07 \xc2\x9b";
+
 TEST(HostileText, StationNamesInTheCompiledFilesAreInertInEveryOutput) {
     CompiledPair pair;
     // The record and cell files alone: the plan file has no names and takes most of the time.
@@ -190,9 +194,7 @@ TEST(HostileText, NamesInTextsAndFileNamesAreInertInEveryCheckFormat) {
     const std::string train_name = file_name::train_text(pair.id);
     const std::string carried_train = read_bytes(pair.texts / train_name);
     ASSERT_NE(carried_train.find(montesilvano_row), std::string::npos);
-    // A folder whose name holds a line end, escape sequences and a C1 control (as UTF-8, so
-    // that JSON can give it back).
-    const fs::path odd_folder = pair.folder / "line\nend \x1b[2J\x1b]0;title\x07 \xc2\x9b";
+    const fs::path odd_folder = pair.folder / odd_folder_name;
     fs::create_directories(odd_folder);
     fs::copy_file(pair.texts / route_name, odd_folder / route_name);
     for (const HostileName& hostile : hostile_names) {
@@ -219,6 +221,61 @@ TEST(HostileText, NamesInTextsAndFileNamesAreInertInEveryCheckFormat) {
         const json log = json::parse(sarif.output);
         EXPECT_EQ(log["version"], "2.1.0");
     }
+}
+
+// Every line that names a file shows the name escaped: the "wrote" lines of example, compile,
+// view and decompile, fmt --check's list and serve's banner.
+TEST(HostileText, FileNamesAreInertInEveryLineThatNamesOne) {
+    TemporaryFolder folder{"hostile"};
+    const fs::path odd = folder / odd_folder_name;
+    const Identity id = carried_identity();
+    const std::string texts =
+        quoted(odd / file_name::route_text(id)) + " " + quoted(odd / file_name::train_text(id));
+    write_bytes(folder / "loose-.txt", "[generale]\r\nSABBIA,200\r\n[fine]\r\n");
+    const std::pair<const char*, std::string> commands[] = {
+        {"example", "example " + quoted(odd)},
+        {"compile", "compile " + texts + " -o " + quoted(odd / "out")},
+        {"view", "view " + quoted(odd / "out") + " -o " + quoted(odd / "view.html")},
+        {"decompile", "decompile " + quoted(odd / "out") + " -o " + quoted(odd / "back")},
+        {"fmt --check", "fmt --check " + quoted(odd / "loose-.txt")},
+    };
+    fs::create_directories(odd);
+    fs::copy_file(folder / "loose-.txt", odd / "loose-.txt");
+    for (const auto& [what, command] : commands) {
+        const CommandResult run = scenc(command);
+        EXPECT_LE(run.exit_status, 1) << what << ": " << run.output;
+        expect_terminal_safe(run.output, what);
+        EXPECT_NE(run.output.find("\\x1b[2J"), std::string::npos) << what << ": " << run.output;
+    }
+    // serve prints its banner and runs until interrupted.
+    const CommandResult served = scenario::testing::run_command(
+        "timeout -s INT 3 " + quoted(SCENC_PROGRAM) + " serve --port 0 " + texts);
+    if (served.output.find("scenc serve: http") != std::string::npos) {
+        expect_terminal_safe(served.output, "serve");
+        EXPECT_NE(served.output.find("\\x1b[2J"), std::string::npos) << served.output;
+    }
+}
+
+// A record file whose stem holds control bytes is not decompiled into files named with them,
+// as a stem holding "/" is not.
+TEST(HostileText, ARecordFileStemWithControlBytesNamesNoFile) {
+    CompiledPair pair;
+    ASSERT_EQ(scenc("compile --stem QZQZ --train-number 917 " +
+                    quoted(pair.texts / file_name::route_text(pair.id)) + " " +
+                    quoted(pair.texts / file_name::train_text(pair.id)) + " -o " +
+                    quoted(pair.folder / "qz"))
+                  .exit_status,
+              0);
+    const fs::path records = pair.folder / "qz" / "QZQZ_917.sim";
+    std::string bytes = read_bytes(records);
+    ASSERT_EQ(count_of(bytes, "QZQZ"), 1u);
+    bytes.replace(bytes.find("QZQZ"), 4, "\x1b[2J");
+    write_bytes(records, bytes);
+    const CommandResult run =
+        scenc("decompile " + quoted(pair.folder / "qz") + " -o " + quoted(pair.folder / "back"));
+    EXPECT_EQ(run.exit_status, 2) << run.output;
+    expect_terminal_safe(run.output, "decompile");
+    EXPECT_FALSE(fs::exists(pair.folder / "back")) << run.output;
 }
 
 // The language server's replies about a train text with the name in a station row (the

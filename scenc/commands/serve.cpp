@@ -16,6 +16,7 @@
 
 #include "scenc/common/identity_from_names.h"
 #include "scenc/common/input_files.h"
+#include "scenc/common/terminal_text.h"
 #include "scenc/review/view.h"
 #include "scenc/serve/file_watch.h"
 #include "scenc/serve/live_view.h"
@@ -226,8 +227,8 @@ int run_serve(const ServeRequest& request, std::ostream& out, std::ostream& err)
         const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
         {
             ServerThread serving(server);
-            out << "scenc serve: " << url << " shows " << texts.route.string() << " and "
-                << texts.train.string() << "; Ctrl-C ends" << std::endl;
+            out << "scenc serve: " << url << " shows " << terminal_text(texts.route.string())
+                << " and " << terminal_text(texts.train.string()) << "; Ctrl-C ends" << std::endl;
             if (request.open) open_in_browser(url, err);
             try {
                 follow_texts(request, id, watch, signals, state);

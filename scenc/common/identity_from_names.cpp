@@ -1,5 +1,6 @@
 #include "scenc/common/identity_from_names.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "scenc/common/input_files.h"
@@ -34,14 +35,21 @@ std::string train_number_from_name(const std::filesystem::path& train, const std
 
 // Both parts become file names in the output folder.
 void check_usable_in_file_name(const std::string& part, const char* what) {
-    if (part.empty() || part == "." || part == ".." ||
-        part.find_first_of(std::string_view("/\0", 2)) != std::string::npos) {
+    if (!usable_in_file_name(part)) {
         throw UsageProblem(std::string("the ") + what + " \"" + part +
                            "\" cannot be part of a file name");
     }
 }
 
 }  // namespace
+
+bool usable_in_file_name(std::string_view part) {
+    return !part.empty() && part != "." && part != ".." &&
+           std::none_of(part.begin(), part.end(), [](char c) {
+               const auto byte = static_cast<unsigned char>(c);
+               return c == '/' || byte < 0x20 || byte == 0x7F;
+           });
+}
 
 void check_usable_identity(const Identity& id) {
     check_usable_in_file_name(id.route_stem, "route stem");

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "compiler/identity.h"
 
@@ -18,5 +19,10 @@ Identity identity_from_names(const std::filesystem::path& route, const std::file
 
 // Both parts of an identity become parts of file names: UsageProblem when one cannot.
 void check_usable_identity(const Identity& id);
+
+// Whether a stem or train number can be part of a file name in the output folder: not empty,
+// "." or "..", and without "/", NUL or another control byte (ESC, a line end), which a
+// terminal listing the folder would act on.
+bool usable_in_file_name(std::string_view part);
 
 }  // namespace scenario::scenc

@@ -32,6 +32,11 @@ TEST(ScencIdentity, FromNamesOrOptions) {
         {"Mia_linea.txt", "Mia_-.txt", {}, {}, "is not named Mia_N-.txt"},
         {"x.txt", "y.txt", "a/b", "1", "route stem \"a/b\" cannot be part of a file name"},
         {"x.txt", "y.txt", "a", "..", "train number \"..\" cannot be part"},
+        {"x.txt", "y.txt", "a\x1b[2J", "1", "cannot be part of a file name"},
+        {"x.txt", "y.txt", "a", "1\n2", "cannot be part of a file name"},
+        {"x.txt", "y.txt", "a\x7f", "1", "cannot be part of a file name"},
+        {"\x1b]0;t\x07_linea.txt", "y.txt", {}, "1", "cannot be part of a file name"},
+        {"x.txt", "y.txt", "Citt\xe0 \x80", "1", "Citt\xe0 \x80/1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.route) + " " + c.train);

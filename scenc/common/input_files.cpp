@@ -9,6 +9,7 @@
 #include "compiler/windows_1252.h"
 #include "io/exit_status.h"
 #include "io/file_input.h"
+#include "io/file_rewrite.h"
 #include "io/output_folder_lock.h"
 #include "scenc/common/terminal_text.h"
 
@@ -17,10 +18,10 @@ namespace scenario::scenc {
 namespace {
 
 std::string read_input_file(const std::filesystem::path& path, std::uintmax_t largest,
-                            const std::string& what) {
+                            const std::string& what, FileIdentity* identity = nullptr) {
     std::optional<std::string> content;
     try {
-        content = read_whole_file(path, largest);
+        content = read_whole_file(path, largest, identity);
     } catch (const RefusedFile& refused) {
         if (refused.error_number == EISDIR) throw UsageProblem(path.string() + ": is a folder");
         if (refused.error_number == EFBIG) {
@@ -42,12 +43,12 @@ std::string read_compiled_file(const std::filesystem::path& path) {
     return read_input_file(path, largest_compiled_file, "a compiled file");
 }
 
-std::string read_any_text(const std::filesystem::path& path) {
-    return read_input_file(path, largest_text_file, "a scenario text");
+std::string read_any_text(const std::filesystem::path& path, FileIdentity* identity) {
+    return read_input_file(path, largest_text_file, "a scenario text", identity);
 }
 
-std::string read_scenario_text(const std::filesystem::path& path) {
-    std::string text = read_any_text(path);
+std::string read_scenario_text(const std::filesystem::path& path, FileIdentity* identity) {
+    std::string text = read_any_text(path, identity);
     if (text.empty()) throw UsageProblem(path.string() + ": the file is empty");
     if (text.find('\0') != std::string::npos) {
         throw UsageProblem(path.string() + ": not a scenario text (it holds binary data)");
@@ -98,6 +99,9 @@ int report_problems(std::ostream& err, const std::function<int()>& subcommand) {
             << ": busy: another run has been writing into this "
             << "folder for the last " << busy.waited.count() / 1000
             << " s; try again when it has finished\n";
+        return exit_status::system_failure;
+    } catch (const RefusedRewrite& refused) {
+        err << "scenc: " << terminal_text(refused.path.string()) << ": " << refused.what() << "\n";
         return exit_status::system_failure;
     } catch (const SystemFailure& failure) {
         err << terminal_text(system_failure_line(failure)) << "\n";

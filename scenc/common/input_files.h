@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "io/file_input.h"
 #include "io/file_output.h"
 
 namespace scenario::scenc {
@@ -27,11 +28,12 @@ constexpr int usage_problem_status = 2;
 std::string read_compiled_file(const std::filesystem::path& path);
 
 // The same for a scenario text, which must be no larger than largest_text_file, non-empty and
-// hold no NUL byte (a binary file named by mistake).
-std::string read_scenario_text(const std::filesystem::path& path);
+// hold no NUL byte (a binary file named by mistake). `identity`, when given, receives the
+// identity of the file read, which a rewrite in place checks.
+std::string read_scenario_text(const std::filesystem::path& path, FileIdentity* identity = nullptr);
 
 // A scenario text as it stands, empty or not; UsageProblem as above.
-std::string read_any_text(const std::filesystem::path& path);
+std::string read_any_text(const std::filesystem::path& path, FileIdentity* identity = nullptr);
 
 // Creates an output folder with its parents when missing; UsageProblem when the path names
 // something that is not a folder (a file, a device, a link to nothing).
@@ -46,8 +48,8 @@ void prepare_output_file(const std::filesystem::path& path);
 std::string system_failure_line(const SystemFailure& failure);
 
 // Runs one subcommand. What goes wrong in it becomes one line on err and the exit status:
-// a UsageProblem usage_problem_status, a SystemFailure or any other failure
-// exit_status::system_failure.
+// a UsageProblem usage_problem_status, a SystemFailure (a refused rewrite among them) or any
+// other failure exit_status::system_failure.
 int report_problems(std::ostream& err, const std::function<int()>& subcommand);
 
 // Scenario texts are single-byte Windows-1252; terminals and JSON want UTF-8.

@@ -69,6 +69,10 @@ std::string terminal_text(std::string_view text, bool keep_line_ends) {
     return out;
 }
 
+std::string wrote_line(const std::filesystem::path& path) {
+    return "wrote " + terminal_text(path.string()) + "\n";
+}
+
 std::size_t terminal_width_of_byte(char byte) {
     const auto value = static_cast<unsigned char>(byte);
     return (value < 0x20 && value != '\t') || value == 0x7F ? 4 : 1;

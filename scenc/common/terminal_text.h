@@ -1,6 +1,7 @@
 // Text from a scenario or a file name made harmless on a terminal.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,9 @@ namespace scenario::scenc {
 // clear the screen, move the cursor, retitle the window, hide text nor reset the terminal, and
 // stays on its line. Line ends are kept only when asked for, for a whole table.
 std::string terminal_text(std::string_view text, bool keep_line_ends = false);
+
+// "wrote NAME" and a line end, the name shown as terminal_text shows it.
+std::string wrote_line(const std::filesystem::path& path);
 
 // How many columns terminal_text shows one byte of a single-byte (Windows-1252) text in.
 std::size_t terminal_width_of_byte(char byte);

@@ -287,9 +287,10 @@ std::vector<json> LanguageServer::handle(const json& message) {
         if (has_id && (message.contains("result") || message.contains("error"))) return {};
         return {error_response(nullptr, error_code::invalid_request, "a message without method")};
     }
+    // Methods without parameters (shutdown, exit) may leave params out or send null.
     static const json no_params = json::object();
     const auto given = message.find("params");
-    const json& params = given == message.end() ? no_params : *given;
+    const json& params = given == message.end() || given->is_null() ? no_params : *given;
     if (!message["method"].is_string() || !valid_id(id) ||
         !(params.is_object() || params.is_array())) {
         return {error_response(valid_id(id) ? id : json(), error_code::invalid_request,

@@ -144,15 +144,39 @@ TEST_F(ServerTest, AnswersBadMessagesWithTheirErrorCodes) {
         ASSERT_EQ(out.size(), 1u) << depth;
         EXPECT_EQ(out[0]["error"]["code"], code) << depth;
     }
-    // Positions outside the text: a negative one, a line past its end.
-    for (const char* position :
-         {R"({"line":-1,"character":-1})", R"({"line":1000000,"character":0})"}) {
-        const std::vector<json> out = server.handle_body(
-            std::string(R"({"jsonrpc":"2.0","id":1,"method":"textDocument/completion","params":)") +
-            R"({"textDocument":{"uri":"file:///scen/Val_12-.txt"},"position":)" + position + "}}");
-        ASSERT_EQ(out.size(), 1u) << position;
-        EXPECT_EQ(out[0]["error"]["code"], error_code::invalid_params) << position;
+    // Positions that are none, or outside the text, told in the protocol's words.
+    const std::pair<const char*, const char*> positions[] = {
+        {R"({"line":-1,"character":-1})",
+         "Position.line must be a uinteger (0 to 2147483647), not -1"},
+        {R"({"line":9007199254740992,"character":0})",
+         "Position.line must be a uinteger (0 to 2147483647), not 9007199254740992"},
+        {R"({"line":18446744073709551615,"character":0})",
+         "Position.line must be a uinteger (0 to 2147483647), not 18446744073709551615"},
+        {R"({"line":0,"character":2147483648})",
+         "Position.character must be a uinteger (0 to 2147483647), not 2147483648"},
+        {R"({"line":2147483647,"character":0})",
+         "line 2147483647 lies past the end of the document (lines 0 to 5)"},
+        {"null", "position must be a Position {line, character}, not null"},
+        {R"({"character":0})",
+         "position must be a Position {line, character}, not an object "
+         "without line"},
+    };
+    for (const auto& [position, message] : positions) {
+        for (const char* method : {"textDocument/completion", "textDocument/hover"}) {
+            const std::vector<json> out = server.handle_body(
+                std::string(R"({"jsonrpc":"2.0","id":1,"method":")") + method +
+                R"(","params":{"textDocument":{"uri":"file:///scen/Val_12-.txt"},"position":)" +
+                position + "}}");
+            ASSERT_EQ(out.size(), 1u) << position;
+            EXPECT_EQ(out[0]["error"]["code"], error_code::invalid_params) << position;
+            EXPECT_EQ(out[0]["error"]["message"], message) << position;
+        }
     }
+    const std::vector<json> no_range =
+        server.handle_body(R"({"jsonrpc":"2.0","id":1,"method":"textDocument/codeAction","params":)"
+                           R"({"textDocument":{"uri":"file:///scen/Val_12-.txt"},"range":null}})");
+    ASSERT_EQ(no_range.size(), 1u);
+    EXPECT_EQ(no_range[0]["error"]["message"], "range must be a Range {start, end}, not null");
     // An unknown notification, a malformed one and a client's response get no answer.
     EXPECT_TRUE(
         server.handle_body(R"({"jsonrpc":"2.0","method":"$/unknown","params":{}})").empty());
@@ -174,8 +198,9 @@ TEST_F(ServerTest, FormatsAnOpenTextAsFmtDoes) {
 
 TEST(LanguageServerLifecycle, ExitStatusTellsWhetherShutdownCameFirst) {
     const ReadFile nothing = [](const std::string&) { return std::nullopt; };
+    // Neither takes parameters: params left out or null are both accepted.
     const json shutdown = {{"jsonrpc", "2.0"}, {"id", 2}, {"method", "shutdown"}};
-    const json exit = {{"jsonrpc", "2.0"}, {"method", "exit"}};
+    const json exit = {{"jsonrpc", "2.0"}, {"method", "exit"}, {"params", nullptr}};
     LanguageServer early(nothing, "test");
     EXPECT_EQ(early.handle(shutdown).at(0)["error"]["code"], error_code::server_not_initialized);
     early.handle(exit);
@@ -185,7 +210,11 @@ TEST(LanguageServerLifecycle, ExitStatusTellsWhetherShutdownCameFirst) {
     LanguageServer proper(nothing, "test");
     proper.handle(
         {{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"}, {"params", json::object()}});
-    EXPECT_TRUE(proper.handle(shutdown).at(0)["result"].is_null());
+    json shutdown_null = shutdown;
+    shutdown_null["params"] = nullptr;
+    const std::vector<json> answered = proper.handle(shutdown_null);
+    EXPECT_FALSE(answered.at(0).contains("error")) << answered.at(0);
+    EXPECT_TRUE(answered.at(0)["result"].is_null());
     EXPECT_EQ(proper.handle({{"jsonrpc", "2.0"}, {"id", 3}, {"method", "textDocument/hover"}})
                   .at(0)["error"]["code"],
               error_code::invalid_request);

@@ -57,22 +57,26 @@ json edits_by_uri(const Fix& fix, const TextSites& sites) {
     return groups;
 }
 
-// A position's line and character; a client's may be any JSON, so anything but two whole
-// numbers is refused rather than converted.
-std::pair<std::int64_t, std::int64_t> place_of(const json& position) {
-    const json& line = position.at("line");
-    const json& character = position.at("character");
-    if (!line.is_number_integer() || !character.is_number_integer()) {
-        throw std::invalid_argument("a position is not two whole numbers");
+// A range's start and end, each a Position; a client's may be any JSON, so anything else is
+// refused rather than converted.
+const json& end_of_range(const json& range, const char* name) {
+    if (range.is_object() && range.contains(name)) return range.at(name);
+    std::string message = "range must be a Range {start, end}, not ";
+    if (range.is_object()) {
+        message += "an object without ";
+        message += name;
+    } else {
+        message += range.type_name();
     }
-    return {line.get<std::int64_t>(), character.get<std::int64_t>()};
+    throw std::invalid_argument(message);
 }
 
 using Span =
     std::pair<std::pair<std::int64_t, std::int64_t>, std::pair<std::int64_t, std::int64_t>>;
 
 Span span_of(const json& range) {
-    return {place_of(range.at("start")), place_of(range.at("end"))};
+    return {position_numbers(end_of_range(range, "start")),
+            position_numbers(end_of_range(range, "end"))};
 }
 
 // Whether two ranges share a position; touching ends count, so a caret just after a field

@@ -140,6 +140,23 @@ def test_exit_statuses(scenc, folder):
     check(client.finish()[0] == 1, "exit without shutdown ends with 1")
     client = started(scenc, folder)
     check(client.finish()[0] == 1, "input closed without exit ends with 1")
+    # shutdown and exit with "params": null, as some clients send them: exit alone ends the
+    # server, its input still open, with 0.
+    client = started(scenc, folder)
+    shutdown = request(7, "shutdown")
+    shutdown["params"] = None
+    exit = notification("exit")
+    exit["params"] = None
+    client.write(frame(shutdown))
+    check(client.response(7).get("result", "none") is None, "shutdown with null params")
+    client.write(frame(exit))
+    try:
+        status = client.process.wait(timeout=TIMEOUT)
+    except subprocess.TimeoutExpired:
+        client.process.kill()
+        raise AssertionError("exit with null params did not end the server")
+    check(status == 0, "exit with null params after shutdown: status %d" % status)
+    client.finish()
 
 
 def main():

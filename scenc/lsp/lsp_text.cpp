@@ -96,14 +96,37 @@ std::string_view EditorText::line_end() const {
 
 namespace {
 
-// A line or character number of a position: a whole number, not negative, held within the
-// range of int.
-int coordinate(const nlohmann::json& value) {
-    if (!value.is_number_integer())
-        throw std::invalid_argument("a position is not two whole numbers");
-    const auto number = value.get<std::int64_t>();
-    if (number < 0) throw std::invalid_argument("a position holds a negative number");
-    return static_cast<int>(std::min<std::int64_t>(number, std::numeric_limits<int>::max() - 1));
+// A line or character number of a position: the protocol's uinteger, 0 to 2^31 - 1. A number
+// past the signed 64 bits arrives unsigned, so it is told by its sign before it is converted.
+std::int64_t coordinate(const nlohmann::json& value, const char* name) {
+    constexpr std::int64_t largest = std::numeric_limits<std::int32_t>::max();
+    const bool fits = value.is_number_unsigned()
+                          ? value.get<std::uint64_t>() <= static_cast<std::uint64_t>(largest)
+                          : value.is_number_integer() && value.get<std::int64_t>() >= 0 &&
+                                value.get<std::int64_t>() <= largest;
+    if (!fits) {
+        const std::string given = value.dump();
+        std::string message = "Position.";
+        message += name;
+        message += " must be a uinteger (0 to " + std::to_string(largest) + "), not ";
+        message += given.substr(0, 40);
+        if (given.size() > 40) message += "...";
+        throw std::invalid_argument(message);
+    }
+    return value.get<std::int64_t>();
+}
+
+// The two members of a Position; anything else (null among them) is named as what it is.
+const nlohmann::json& member_of_position(const nlohmann::json& position, const char* name) {
+    if (position.is_object() && position.contains(name)) return position.at(name);
+    std::string message = "position must be a Position {line, character}, not ";
+    if (position.is_object()) {
+        message += "an object without ";
+        message += name;
+    } else {
+        message += position.type_name();
+    }
+    throw std::invalid_argument(message);
 }
 
 // The number of lines an editor shows for a text: one more than its line ends.
@@ -119,9 +142,14 @@ std::int64_t line_count(std::string_view text) {
 
 }  // namespace
 
+std::pair<std::int64_t, std::int64_t> position_numbers(const nlohmann::json& position) {
+    return {coordinate(member_of_position(position, "line"), "line"),
+            coordinate(member_of_position(position, "character"), "character")};
+}
+
 std::pair<int, int> EditorText::byte_place(const nlohmann::json& position) const {
-    const int line = coordinate(position.at("line")) + 1;
-    const int units = coordinate(position.at("character"));
+    const auto [zero_based_line, units] = position_numbers(position);
+    const std::int64_t line = zero_based_line + 1;
     // A character past the line's end stands at its end, but a line past the text's is no
     // place in it.
     const std::int64_t lines = line_count(utf8_);
@@ -130,14 +158,14 @@ std::pair<int, int> EditorText::byte_place(const nlohmann::json& position) const
                                     " lies past the end of the document (lines 0 to " +
                                     std::to_string(lines - 1) + ")");
     }
-    std::string_view rest = utf8_lines_.line(utf8_, line);
+    std::string_view rest = utf8_lines_.line(utf8_, static_cast<int>(line));
     int bytes = 0;
-    for (int seen = 0; seen < units && !rest.empty(); ++bytes) {
+    for (std::int64_t seen = 0; seen < units && !rest.empty(); ++bytes) {
         const Utf8Character character = next_utf8_character(rest);
         rest.remove_prefix(character.bytes);
         seen += character.code > 0xFFFF ? 2 : 1;
     }
-    return {line, bytes};
+    return {static_cast<int>(line), bytes};
 }
 
 namespace {

@@ -48,6 +48,10 @@ class EditorText {
     mutable LineFinder single_byte_lines_;
 };
 
+// The line and character of a client's Position, each a uinteger; anything else (null, a
+// negative or too large number) is std::invalid_argument saying so in the protocol's words.
+std::pair<std::int64_t, std::int64_t> position_numbers(const nlohmann::json& position);
+
 // The file name at the end of a URI, percent-decoded ("file:///a/B_linea.txt" gives
 // "B_linea.txt"), and the URI with its file name replaced.
 std::string file_name_of(std::string_view uri);

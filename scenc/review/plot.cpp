@@ -14,6 +14,7 @@
 #include "io/exit_status.h"
 #include "io/file_output.h"
 #include "scenc/common/input_files.h"
+#include "scenc/common/terminal_text.h"
 #include "scenc/review/compiled_files.h"
 #include "scenc/review/scenario_view.h"
 #include "scenc/review/timetable_diagram.h"
@@ -1319,7 +1320,7 @@ int run_plot(const PlotRequest& request, std::ostream& out, std::ostream& err) {
                                                                    *format, request.stretch);
         prepare_output_file(request.output);
         write_file_replacing(request.output, picture);
-        out << "wrote " << request.output.string() << "\n";
+        out << wrote_line(request.output);
         return 0;
     });
 }

@@ -10,6 +10,7 @@
 #include "compiler/row_grammar.h"
 #include "io/file_output.h"
 #include "scenc/common/input_files.h"
+#include "scenc/common/terminal_text.h"
 #include "scenc/common/units.h"
 #include "scenc/review/compiled_files.h"
 #include "scenc/review/scenario_view.h"
@@ -426,7 +427,7 @@ int run_view(const ViewRequest& request, std::ostream& out, std::ostream& err) {
         prepare_output_file(request.output);
         write_file_replacing(request.output,
                              view_page(scenario.model, scenario.plan, rows ? &*rows : nullptr));
-        out << "wrote " << request.output.string() << "\n";
+        out << wrote_line(request.output);
         return 0;
     });
 }
