@@ -30,6 +30,7 @@ tests=(
     time libxml2-utils  # peak memory of the hostile-input cases; the plot SVG is well-formed XML
     chromium chromium-driver python3-selenium fonts-dejavu-core  # scenc view's browser test
     man-db  # the test of the manual pages shows each with man
+    git patch  # check --fix --dry-run's diff applied by both
 )
 deb=(
     dpkg-dev file lintian  # scenc's .deb: dpkg-shlibdeps (file finds the programs), lintian
