@@ -49,6 +49,9 @@ function(test_executable name label)
   target_include_directories(${name} SYSTEM PRIVATE ${OPENSSL_INCLUDE_DIR})
   target_compile_definitions(${name} PRIVATE SOURCE_FOLDER="${CMAKE_SOURCE_DIR}")
   target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
+  # The tests' own code is built unoptimised: it builds in half the time, and what it runs
+  # is the libraries' code, built as the build type says.
+  target_compile_options(${name} PRIVATE -O0)
   # The sanitizers slow the end-to-end tests on large inputs about tenfold.
   set(timeout 300)
   if(SCENARIO_SANITIZE)

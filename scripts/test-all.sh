@@ -38,7 +38,7 @@ trap report EXIT
 phase install bash scripts/install-dependencies.sh tests
 phase build bash -c 'cmake --preset dev && cmake --build --preset dev'
 phase unit ctest --preset dev -L unit -j "$(nproc)"
-phase e2e ctest --preset dev -L e2e
+phase e2e ctest --preset dev -L e2e -j "$(nproc)"
 phase editor ctest --preset dev -L editor
 phase browser ctest --preset dev -L browser
 

@@ -46,7 +46,10 @@ bool valid_id(const json& id) {
 // without a track left out, how many diagnostics follow from this one and are not shown.
 std::string message_with_notes(const Diagnostic& d) {
     std::string message = message_in_utf8(d.message);
-    for (const std::string& note : d.notes) message += "\n" + message_in_utf8(note);
+    for (const std::string& note : d.notes) {
+        message += '\n';
+        message += message_in_utf8(note);
+    }
     if (d.consequences) {
         const std::string count = consequences_note(*d.consequences);
         if (!count.empty()) message += "\n" + count;

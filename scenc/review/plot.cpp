@@ -717,9 +717,12 @@ void draw_gradient_lane(Painter& p, const Model& model, const RouteAxis& axis, B
     int range = std::max(5, (steepest + 4) / 5 * 5);
     double middle = lane.top + lane.height / 2;
     auto y_of = [&](int gradient) { return middle - (lane.height / 2) * gradient / range; };
-    value_grid_line(p, lane, y_of(range), "+" + std::to_string(range));
+    // A sign character before the number: GCC 12 at -O3 warns of impossible sizes in a
+    // literal put before a temporary string.
+    const std::string magnitude = std::to_string(range);
+    value_grid_line(p, lane, y_of(range), '+' + magnitude);
     value_grid_line(p, lane, middle, "0");
-    value_grid_line(p, lane, y_of(-range), "-" + std::to_string(range));
+    value_grid_line(p, lane, y_of(-range), '-' + magnitude);
     for (int side : {1, -1}) {  // uphill boxes, then downhill ones, each as one shape
         for (std::size_t start = first; start < end;) {
             std::size_t stop = start + 1;
