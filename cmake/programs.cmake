@@ -28,6 +28,8 @@ window_program_image_end:
 )\");
 ")
 target_sources(scenario_run PRIVATE ${WINDOW_PROGRAM_IMAGE})
+# Its own object, so that a new window program rebuilds it.
+set_source_files_properties(${WINDOW_PROGRAM_IMAGE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 if(SCENARIO_GUI)
   set_source_files_properties(${WINDOW_PROGRAM_IMAGE} PROPERTIES
                               OBJECT_DEPENDS ${CMAKE_BINARY_DIR}/brenzola_window)

@@ -57,26 +57,14 @@ json edits_by_uri(const Fix& fix, const TextSites& sites) {
     return groups;
 }
 
-// A range's start and end, each a Position; a client's may be any JSON, so anything else is
-// refused rather than converted.
-const json& end_of_range(const json& range, const char* name) {
-    if (range.is_object() && range.contains(name)) return range.at(name);
-    std::string message = "range must be a Range {start, end}, not ";
-    if (range.is_object()) {
-        message += "an object without ";
-        message += name;
-    } else {
-        message += range.type_name();
-    }
-    throw std::invalid_argument(message);
-}
-
 using Span =
     std::pair<std::pair<std::int64_t, std::int64_t>, std::pair<std::int64_t, std::int64_t>>;
 
 Span span_of(const json& range) {
-    return {position_numbers(end_of_range(range, "start")),
-            position_numbers(end_of_range(range, "end"))};
+    // A client's range may be any JSON: anything but a Range is refused, not converted.
+    constexpr std::string_view expected = "range must be a Range {start, end}";
+    return {position_numbers(member_of(range, "start", expected)),
+            position_numbers(member_of(range, "end", expected))};
 }
 
 // Whether two ranges share a position; touching ends count, so a caret just after a field

@@ -116,19 +116,6 @@ std::int64_t coordinate(const nlohmann::json& value, const char* name) {
     return value.get<std::int64_t>();
 }
 
-// The two members of a Position; anything else (null among them) is named as what it is.
-const nlohmann::json& member_of_position(const nlohmann::json& position, const char* name) {
-    if (position.is_object() && position.contains(name)) return position.at(name);
-    std::string message = "position must be a Position {line, character}, not ";
-    if (position.is_object()) {
-        message += "an object without ";
-        message += name;
-    } else {
-        message += position.type_name();
-    }
-    throw std::invalid_argument(message);
-}
-
 // The number of lines an editor shows for a text: one more than its line ends.
 std::int64_t line_count(std::string_view text) {
     std::int64_t lines = 1;
@@ -142,9 +129,24 @@ std::int64_t line_count(std::string_view text) {
 
 }  // namespace
 
+const nlohmann::json& member_of(const nlohmann::json& value, const char* name,
+                                std::string_view expected) {
+    if (value.is_object() && value.contains(name)) return value.at(name);
+    std::string message(expected);
+    message += ", not ";
+    if (value.is_object()) {
+        message += "an object without ";
+        message += name;
+    } else {
+        message += value.type_name();
+    }
+    throw std::invalid_argument(message);
+}
+
 std::pair<std::int64_t, std::int64_t> position_numbers(const nlohmann::json& position) {
-    return {coordinate(member_of_position(position, "line"), "line"),
-            coordinate(member_of_position(position, "character"), "character")};
+    constexpr std::string_view expected = "position must be a Position {line, character}";
+    return {coordinate(member_of(position, "line", expected), "line"),
+            coordinate(member_of(position, "character", expected), "character")};
 }
 
 std::pair<int, int> EditorText::byte_place(const nlohmann::json& position) const {

@@ -48,6 +48,12 @@ class EditorText {
     mutable LineFinder single_byte_lines_;
 };
 
+// The member NAME of a structure a client sent, which may be any JSON: anything but an object
+// holding it is refused with EXPECTED ("position must be a Position {line, character}") and
+// what was sent instead ("not null").
+const nlohmann::json& member_of(const nlohmann::json& value, const char* name,
+                                std::string_view expected);
+
 // The line and character of a client's Position, each a uinteger; anything else (null, a
 // negative or too large number) is std::invalid_argument saying so in the protocol's words.
 std::pair<std::int64_t, std::int64_t> position_numbers(const nlohmann::json& position);
