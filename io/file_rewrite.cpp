@@ -56,6 +56,11 @@ void refuse_read_only(int folder, const std::string& name, const struct stat& st
     }
 }
 
+// A hidden name beside the target, of the shape a later run knows as a temporary of it.
+std::string hidden_name(const std::string& name, std::random_device& random) {
+    return "." + name + "." + std::to_string(random() % 900000 + 100000);
+}
+
 // A temporary in the folder: unnamed where the file system allows, else under a hidden name
 // beside the target. Only its writer can open it until it has the target's mode.
 int open_temporary(int folder, const std::string& name, std::string& named,
@@ -65,7 +70,7 @@ int open_temporary(int folder, const std::string& name, std::string& named,
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) throw SystemFailure(errno, path);
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        named = "." + name + "." + std::to_string(random() % 900000 + 100000);
+        named = hidden_name(name, random);
         const int made =
             ::openat(folder, named.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
         if (made >= 0) return made;
@@ -81,7 +86,7 @@ void name_temporary(int fd, int folder, const std::string& name, std::string& na
     const std::string from = "/proc/self/fd/" + std::to_string(fd);
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        named = "." + name + "." + std::to_string(random() % 900000 + 100000);
+        named = hidden_name(name, random);
         if (::linkat(AT_FDCWD, from.c_str(), folder, named.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
             (errno == ENOENT && ::linkat(fd, "", folder, named.c_str(), AT_EMPTY_PATH) == 0)) {
             return;
